@@ -1,0 +1,1 @@
+export { invoke, HostError, isInsideHost } from "./bridge";

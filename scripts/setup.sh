@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs everything the build, the app and the tests need on Debian 12.
+# Idempotent: a second run only checks what is already there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+DEBIAN_PACKAGES=(
+  build-essential cmake ninja-build pkg-config git ca-certificates curl xz-utils
+  libgtk-4-dev libwebkitgtk-6.0-dev webkit2gtk-driver
+  nlohmann-json3-dev libfmt-dev libsqlite3-dev sqlite3 libuchardet-dev libicu-dev
+  libgumbo-dev libre2-dev libcurl4-openssl-dev libsecret-1-dev libsodium-dev minisign
+  zlib1g-dev libzstd-dev libgtest-dev libgmock-dev
+  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+  desktop-file-utils shared-mime-info xdg-utils
+  python3 openssl
+)
+
+missing=()
+for p in "${DEBIAN_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing Debian packages: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+bash scripts/setup/duckdb.sh
+
+# Front-end toolchain: the machine's Node 20 with majors pinned in package-lock.json.
+if [ ! -d frontend/node_modules ] || [ frontend/package-lock.json -nt frontend/node_modules/.package-lock.json ]; then
+  echo "setup: installing front-end packages"
+  (cd frontend && npm ci --no-audit --no-fund --loglevel=error)
+fi
+echo "setup: ready"

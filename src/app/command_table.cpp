@@ -1,0 +1,12 @@
+// The host's command table: every module adds its commands here.
+#include "app/host.h"
+#include "facilities/info/info_facility.h"
+
+namespace gw {
+
+void register_core_commands(Host& host) {
+  CommandRegistry& r = host.registry();
+  facilities::register_info_facility(r);
+}
+
+}  // namespace gw

@@ -1,0 +1,37 @@
+#pragma once
+// Everything the host sets up before the event loop runs: the command table,
+// the permission list, the thread pools and the shared state commands reach.
+#include "app/dispatcher.h"
+#include "app/events.h"
+#include "app/opened_files.h"
+
+#include <memory>
+
+namespace gw {
+
+class Host {
+ public:
+  Host();
+  ~Host();
+
+  CommandRegistry& registry() { return registry_; }
+  const Dispatcher& dispatcher() const { return dispatcher_; }
+  OpenedFiles& opened_files() { return opened_files_; }
+
+  // Where events to the front end go; dropped until a window exists.
+  EventHub& events() { return events_; }
+
+ private:
+  CommandRegistry registry_;
+  PermissionList permissions_ = PermissionList::app_default();
+  ThreadPool workers_;
+  ThreadPool blocking_;
+  Dispatcher dispatcher_;
+  OpenedFiles opened_files_;
+  EventHub events_;
+};
+
+// Registers every command and facility operation that needs no window.
+void register_core_commands(Host& host);
+
+}  // namespace gw

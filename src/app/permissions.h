@@ -1,0 +1,28 @@
+#pragma once
+// Which facility operations the front end may call. Host commands are always
+// callable from the app origin; facility operations only when listed here.
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace gw {
+
+class PermissionList {
+ public:
+  PermissionList() = default;
+  explicit PermissionList(std::set<std::string, std::less<>> allowed) : allowed_(std::move(allowed)) {}
+
+  bool allows(std::string_view operation) const { return allowed_.count(operation) != 0; }
+  void allow(std::string operation) { allowed_.insert(std::move(operation)); }
+
+  // The list compiled into the app.
+  static PermissionList app_default();
+
+ private:
+  std::set<std::string, std::less<>> allowed_;
+};
+
+// The one command a page inside a browser view may call.
+inline constexpr std::string_view kPageCallableCommand = "store_eval_result";
+
+}  // namespace gw

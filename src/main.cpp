@@ -1,0 +1,40 @@
+// Grid Wren host entry: `--invoke` runs one command headless; anything else
+// starts the desktop app.
+#include "app/app_config.h"
+#include "app/folders.h"
+#include "app/headless.h"
+#include "app/host.h"
+#include "facilities/log/logger.h"
+#include "platform/desktop.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+void install_log(std::FILE* console) {
+  gw::log::Settings settings;
+  settings.console = console;
+  if (auto dir = gw::folders::log_dir()) settings.file = *dir / (std::string(gw::config::kProductName) + ".log");
+  gw::log::install(settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--invoke") == 0) {
+    if (argc < 3 || argc > 4) {
+      std::cerr << "usage: gridwren --invoke <command> ['<json arguments>']" << std::endl;
+      return 2;
+    }
+    // Log lines go to standard error so that standard output holds only the result.
+    install_log(stderr);
+    gw::Host host;
+    gw::register_core_commands(host);
+    return gw::run_headless_invoke(host.dispatcher(), argv[2], argc == 4 ? argv[3] : "{}");
+  }
+  install_log(stdout);
+  gw::Host host;
+  gw::register_core_commands(host);
+  return gw::platform::run_desktop(host, argc, argv);
+}

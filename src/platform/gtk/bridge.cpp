@@ -1,0 +1,80 @@
+#include "platform/gtk/bridge.h"
+
+#include "facilities/log/logger.h"
+#include "platform/gtk/main_thread.h"
+
+#include <memory>
+
+namespace gw::platform::gtk {
+
+namespace {
+
+const log::Logger kLog("gridwren::platform::bridge");
+
+struct BridgeState {
+  const Dispatcher* dispatcher;
+  WebKitWebView* view;
+  std::string label;
+  std::function<bool(const std::string&)> is_trusted_origin;
+};
+
+// Owns the reply handle until the answer is delivered.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+};
+
+// Answers are built in a context of our own: the message's context is gone
+// once the signal handler returns, and answers arrive later.
+JSCContext* answer_context() {
+  static JSCContext* context = jsc_context_new();
+  return context;
+}
+
+void deliver(const std::shared_ptr<PendingReply>& pending, const Outcome& outcome) {
+  if (!outcome.ok()) {
+    webkit_script_message_reply_return_error_message(pending->reply, outcome.error().c_str());
+    return;
+  }
+  std::string text = outcome.value().dump(-1, ' ', false, json::error_handler_t::replace);
+  JSCValue* value = jsc_value_new_from_json(answer_context(), text.c_str());
+  webkit_script_message_reply_return_value(pending->reply, value);
+  g_object_unref(value);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* state = static_cast<BridgeState*>(data);
+  auto pending = std::make_shared<PendingReply>(PendingReply{webkit_script_message_reply_ref(reply)});
+
+  char* raw = jsc_value_to_json(message, 0);
+  json request = raw != nullptr ? json::parse(raw, nullptr, false) : json();
+  g_free(raw);
+  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+    deliver(pending, Outcome::failure("invalid bridge message: expected {cmd, args}"));
+    return TRUE;
+  }
+  const char* uri = webkit_web_view_get_uri(state->view);
+  Caller caller{state->label, uri != nullptr && state->is_trusted_origin(uri)};
+  json args = request.value("args", json::object());
+
+  state->dispatcher->dispatch(request["cmd"].get<std::string>(), args, caller, [pending](Outcome outcome) {
+    // Pool threads finish commands; the reply must be given on the main thread.
+    post_to_main([pending, outcome = std::move(outcome)] { deliver(pending, outcome); });
+  });
+  return TRUE;
+}
+
+}  // namespace
+
+void attach_bridge(WebKitWebView* view, const Dispatcher& dispatcher, std::string label,
+                   std::function<bool(const std::string& uri)> is_trusted_origin) {
+  auto* state = new BridgeState{&dispatcher, view, std::move(label), std::move(is_trusted_origin)};
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName, nullptr);
+  std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
+  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), state,
+                        [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }, GConnectFlags(0));
+  kLog.debug("bridge attached to view '" + state->label + "'");
+}
+
+}  // namespace gw::platform::gtk

@@ -1,0 +1,21 @@
+#pragma once
+// The main view's command bridge: `window.webkit.messageHandlers.gridwren
+// .postMessage({cmd, args})` resolves with the command's value or rejects with
+// its error text.
+#include "app/dispatcher.h"
+
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <string>
+
+namespace gw::platform::gtk {
+
+inline constexpr const char* kBridgeHandlerName = "gridwren";
+
+// `is_trusted_origin` tells whether the page now shown in the view is the app's
+// own front end; anything else gets the rights of an outside page.
+void attach_bridge(WebKitWebView* view, const Dispatcher& dispatcher, std::string label,
+                   std::function<bool(const std::string& uri)> is_trusted_origin);
+
+}  // namespace gw::platform::gtk

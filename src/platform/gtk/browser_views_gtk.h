@@ -1,0 +1,81 @@
+#pragma once
+// Browser views on WebKitGTK: each view is a WebKitWebView laid over an app
+// window's GtkOverlay (or, when its parent window is unknown, a top-level
+// window of its own). Pages reach the host only through the view's own
+// script-message bridge, with the rights of an outside page.
+#include "app/dispatcher.h"
+#include "platform/browser_views.h"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace gw::platform::gtk {
+
+struct BrowserViewsGtkOptions {
+  WebKitWebContext* context = nullptr;          // null: the default context
+  WebKitNetworkSession* network_session = nullptr;  // null: the default session
+  std::string app_origin;                       // empty: the app's embedded origin
+};
+
+class BrowserViewsGtk final : public BrowserViews {
+ public:
+  // Answers the overlay of the app window with that label, or null.
+  using OverlayLookup = std::function<GtkOverlay*(std::string_view parent_label)>;
+
+  BrowserViewsGtk(OverlayLookup overlays, const Dispatcher& dispatcher, BrowserViewsGtkOptions options = {});
+  ~BrowserViewsGtk() override;
+  BrowserViewsGtk(const BrowserViewsGtk&) = delete;
+  BrowserViewsGtk& operator=(const BrowserViewsGtk&) = delete;
+
+  bool window_exists(std::string_view label) const override;
+  bool view_exists(std::string_view label) const override;
+  Status create(const ViewRequest& request) override;
+  Status run_script(std::string_view label, std::string_view script) override;
+  Result<std::string> current_url(std::string_view label) const override;
+  Result<std::string> current_title(std::string_view label) const override;
+  Status set_size(std::string_view label, double width, double height) override;
+  Status set_position(std::string_view label, double screen_x, double screen_y) override;
+  Status set_visible(std::string_view label, bool visible) override;
+  Status close(std::string_view label) override;
+  Status set_theme(std::string_view label, ViewTheme theme) override;
+  std::string page_command_call(std::string_view command, std::string_view args_expression) const override;
+  std::string app_origin() const override;
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void set_load_observer(LoadObserver observer) override;
+
+  // The widget of a view (null when there is none); for the window layer and tests.
+  WebKitWebView* web_view(std::string_view label) const;
+  // Where the top-left corner of an overlay sits on screen, in logical pixels.
+  static std::pair<double, double> overlay_screen_origin(GtkOverlay* overlay);
+
+  struct View;
+
+ private:
+  View* find(std::string_view label) const;
+  void watch_overlay(GtkOverlay* overlay);
+  void forget(View* view);
+  static gboolean on_child_position(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer self);
+  static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data);
+  static gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent event, gchar* uri, GError* error,
+                                 gpointer data);
+  static gboolean on_page_message(WebKitUserContentManager* manager, JSCValue* message,
+                                  WebKitScriptMessageReply* reply, gpointer data);
+  static void on_standalone_destroyed(GtkWidget* window, gpointer data);
+  static void on_overlay_finalized(gpointer self, GObject* overlay);
+
+  OverlayLookup overlays_;
+  const Dispatcher& dispatcher_;
+  BrowserViewsGtkOptions options_;
+  LoadObserver load_observer_;
+  std::map<std::string, std::unique_ptr<View>, std::less<>> views_;
+  std::set<GtkOverlay*> watched_overlays_;
+};
+
+}  // namespace gw::platform::gtk

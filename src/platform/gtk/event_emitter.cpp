@@ -1,0 +1,29 @@
+#include "platform/gtk/event_emitter.h"
+
+#include "platform/gtk/main_thread.h"
+
+namespace gw::platform::gtk {
+
+std::string event_dispatch_script(std::string_view event, const json& payload) {
+  json name = std::string(event);
+  // Both values are JSON texts, so the page's script cannot be altered by them.
+  return "window.__GRIDWREN_EVENTS__ && window.__GRIDWREN_EVENTS__.dispatch(" +
+         name.dump(-1, ' ', true, json::error_handler_t::replace) + ", " +
+         payload.dump(-1, ' ', true, json::error_handler_t::replace) + ");";
+}
+
+ViewEventEmitter::ViewEventEmitter(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {}
+
+ViewEventEmitter::~ViewEventEmitter() { g_object_unref(view_); }
+
+void ViewEventEmitter::emit(std::string_view event, const json& payload) {
+  std::string script = event_dispatch_script(event, payload);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref(view_));
+  post_to_main([view, script = std::move(script)] {
+    // Delivery failures (no listener, page reloading) are ignored by design.
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_object_unref(view);
+  });
+}
+
+}  // namespace gw::platform::gtk

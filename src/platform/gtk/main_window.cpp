@@ -1,0 +1,96 @@
+#include "platform/gtk/main_window.h"
+
+#include "app/app_config.h"
+#include "app/folders.h"
+#include "facilities/log/logger.h"
+#include "platform/gtk/asset_scheme.h"
+#include "platform/gtk/bridge.h"
+#include "platform/gtk/event_emitter.h"
+
+namespace gw::platform::gtk {
+
+namespace {
+
+const log::Logger kLog("gridwren::platform::window");
+
+std::string origin_of(const std::string& uri) {
+  auto scheme_end = uri.find("://");
+  if (scheme_end == std::string::npos) return uri;
+  auto path_start = uri.find('/', scheme_end + 3);
+  return path_start == std::string::npos ? uri : uri.substr(0, path_start);
+}
+
+WebKitNetworkSession* make_session(WebKitWebContext* context, bool automation) {
+  if (automation) return WEBKIT_NETWORK_SESSION(g_object_ref(webkit_web_context_get_network_session_for_automation(context)));
+  auto data = folders::data_dir();
+  if (!data) return WEBKIT_NETWORK_SESSION(g_object_ref(webkit_network_session_get_default()));
+  std::string storage = (*data / "webview").string();
+  std::string cache = (*data / "webview-cache").string();
+  // The front end's stores persist in local storage: keep it in the app's own folder.
+  return webkit_network_session_new(storage.c_str(), cache.c_str());
+}
+
+WebKitWebView* automation_view_for(WebKitAutomationSession*, gpointer view) { return WEBKIT_WEB_VIEW(view); }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+  kLog.info("automation session started");
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(config::kProductName).c_str());
+  webkit_application_info_set_version(info, 0, 1, 3);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view_for), view);
+}
+
+}  // namespace
+
+bool is_front_end_uri(const std::string& uri, const std::string& start_uri) {
+  std::string app_origin(config::kAppOrigin);
+  if (uri.rfind(app_origin + "/", 0) == 0 || uri == app_origin) return true;
+  std::string start_origin = origin_of(start_uri);
+  return start_origin != app_origin && (uri.rfind(start_origin + "/", 0) == 0 || uri == start_origin);
+}
+
+MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions& options)
+    : label_(config::kMainWindowLabel), host_(host) {
+  context_ = webkit_web_context_new();
+  register_asset_scheme(context_);
+  session_ = make_session(context_, options.automation);
+  if (options.automation) webkit_web_context_set_automation_allowed(context_, TRUE);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session_,
+                                       "is-controlled-by-automation", options.automation, nullptr));
+  g_object_ref_sink(view_);
+  if (options.automation) g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), view_);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+
+  std::string start = options.start_uri;
+  attach_bridge(view_, host.dispatcher(), label_, [start](const std::string& uri) { return is_front_end_uri(uri, start); });
+  events_ = std::make_unique<ViewEventEmitter>(view_);
+  host.events().set_target(events_.get());
+
+  window_ = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_title(window_, std::string(config::kMainWindowTitle).c_str());
+  gtk_window_set_default_size(window_, config::kMainWindowWidth, config::kMainWindowHeight);
+  gtk_widget_set_size_request(GTK_WIDGET(window_), config::kMainWindowMinWidth, config::kMainWindowMinHeight);
+
+  overlay_ = GTK_OVERLAY(gtk_overlay_new());
+  gtk_overlay_set_child(overlay_, GTK_WIDGET(view_));
+  gtk_window_set_child(window_, GTK_WIDGET(overlay_));
+
+  webkit_web_view_load_uri(view_, options.start_uri.c_str());
+  gtk_window_present(window_);
+  kLog.info("main window opened on '" + options.start_uri + "'");
+}
+
+MainWindow::~MainWindow() {
+  host_.events().set_target(nullptr);
+  events_.reset();
+  g_object_unref(view_);
+  g_object_unref(session_);
+  g_object_unref(context_);
+}
+
+}  // namespace gw::platform::gtk
