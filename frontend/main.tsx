@@ -1,6 +1,10 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
+import { installEventDispatcher } from "./host/events";
+
+// Host events may arrive before any screen listens; the dispatcher must exist from the start.
+installEventDispatcher();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

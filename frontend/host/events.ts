@@ -6,7 +6,7 @@ type Listener = (payload: unknown) => void;
 
 const listeners = new Map<string, Set<Listener>>();
 
-function installDispatcher(): void {
+export function installEventDispatcher(): void {
   if (typeof window === "undefined" || window.__GRIDWREN_EVENTS__) return;
   window.__GRIDWREN_EVENTS__ = {
     dispatch(event, payload) {
@@ -22,7 +22,7 @@ function installDispatcher(): void {
 }
 
 export function listen<T>(event: string, handler: (payload: T) => void): Unlisten {
-  installDispatcher();
+  installEventDispatcher();
   const set = listeners.get(event) ?? new Set<Listener>();
   listeners.set(event, set);
   const listener = handler as Listener;

@@ -22,6 +22,8 @@ class ArgumentError : public std::runtime_error {
 class ArgReader {
  public:
   ArgReader(std::string_view command, const json& args);
+  // The reader refers to the arguments; a temporary would be gone before it is read.
+  ArgReader(std::string_view command, json&& args) = delete;
 
   template <class T>
   T required(std::string_view key) const {

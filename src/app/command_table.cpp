@@ -1,5 +1,6 @@
 // The host's command table: every module adds its commands here.
 #include "app/host.h"
+#include "facilities/event/event_facility.h"
 #include "facilities/info/info_facility.h"
 
 namespace gw {
@@ -7,6 +8,7 @@ namespace gw {
 void register_core_commands(Host& host) {
   CommandRegistry& r = host.registry();
   facilities::register_info_facility(r);
+  facilities::register_event_facility(r, host.events());
 }
 
 }  // namespace gw

@@ -1,0 +1,70 @@
+// `gridwren --invoke`: the same registry from the command line.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct InvokeRun {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+InvokeRun invoke(const std::string& args) {
+  namespace fs = std::filesystem;
+  fs::path tmp = fs::temp_directory_path() / ("gw-invoke-" + std::to_string(::getpid()));
+  fs::create_directories(tmp);
+  std::string err_file = (tmp / "stderr").string();
+  std::string cmd = "env XDG_STATE_HOME=" + tmp.string() + " XDG_CONFIG_HOME=" + tmp.string() + " XDG_DATA_HOME=" +
+                    tmp.string() + " " GRIDWREN_BINARY " --invoke " + args + " 2>" + err_file;
+  InvokeRun run{};
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf{};
+  while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) run.out.append(buf.data(), n);
+  int status = ::pclose(pipe);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  FILE* e = std::fopen(err_file.c_str(), "r");
+  while (size_t n = std::fread(buf.data(), 1, buf.size(), e)) run.err.append(buf.data(), n);
+  std::fclose(e);
+  fs::remove_all(tmp);
+  return run;
+}
+
+TEST(HeadlessInvokeTest, PrintsTheJsonResult) {
+  InvokeRun r = invoke("app.version '{}'");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "\"0.1.3\"\n");
+}
+
+TEST(HeadlessInvokeTest, ArgumentsMayBeOmitted) {
+  InvokeRun r = invoke("app.identifier");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "\"app.gridwren.desktop\"\n");
+}
+
+TEST(HeadlessInvokeTest, ErrorsGoToStandardErrorWithANonZeroExit) {
+  struct Case {
+    std::string args;
+    int exit_code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"nope '{}'", 1, "command nope not found\n"},
+      {"app.name 'not json'", 2, "invalid JSON arguments for command app.name\n"},
+      {"app.name '[]'", 1, "invalid args for command `app.name`: expected an object, found array\n"},
+  };
+  for (const auto& c : cases) {
+    InvokeRun r = invoke(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The real app driven through WebDriver: its window, its front end, and the
+// bridge between the front end and the host.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { AppSession } from "./webdriver.mjs";
+
+const call = (cmd, args = {}) => `return await window.webkit.messageHandlers.gridwren.postMessage(${JSON.stringify({ cmd, args })});`;
+
+describe("the app under WebDriver", () => {
+  let app;
+  before(async () => {
+    app = await AppSession.start();
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  it("opens the main window on the embedded front end", async () => {
+    assert.equal(app.capabilities.browserName, "Grid Wren");
+    assert.equal(await app.title(), "Grid Wren");
+    assert.equal(await app.url(), "gridwren-app://localhost/index.html");
+    const { text } = await app.waitFor("#app-about", (t) => t.length > 0);
+    assert.equal(text, "Grid Wren 0.1.3 on linux");
+  });
+
+  it("acts on the front end: the button shows the window's size", async () => {
+    const button = await app.find("#show-window-size");
+    // Native clicks are not offered by the driver for this embedding; a script click is.
+    await app.request("POST", app.s("/execute/sync"), {
+      script: "arguments[0].click();",
+      args: [{ "element-6066-11e4-a52e-4f735466cecf": button }],
+    });
+    const { text } = await app.waitFor("#window-size", (t) => t.length > 0);
+    assert.equal(text, "1280 × 800");
+  });
+
+  it("answers a command's value and rejects with its error text", async () => {
+    assert.deepEqual(await app.execute(call("app.version")), { value: "0.1.3" });
+    assert.deepEqual(await app.execute(call("window.title")), { value: "Grid Wren" });
+    const cases = [
+      [call("nope"), "command nope not found"],
+      [call("Goto"), "command Goto not found"],
+      [call("event.emit", {}), "invalid args `event` for command `event.emit`: missing required key `event`"],
+      [call("event.emit", { event: 5 }), "invalid args `event` for command `event.emit`: invalid type: expected a string, found number"],
+      [call("window.close"), "window.close not allowed: the operation is not on the permission list"],
+    ];
+    for (const [script, error] of cases) assert.deepEqual(await app.execute(script), { thrown: error });
+    assert.equal(await app.title(), "Grid Wren", "the refused close left the window open");
+  });
+
+  it("delivers an event sent through the host to the page's listeners", async () => {
+    const result = await app.execute(`
+      const seen = [];
+      const original = window.__GRIDWREN_EVENTS__.dispatch;
+      window.__GRIDWREN_EVENTS__.dispatch = (name, payload) => { seen.push([name, payload]); original(name, payload); };
+      await window.webkit.messageHandlers.gridwren.postMessage({ cmd: "event.emit", args: { event: "e2e-ping", payload: { n: 1, s: "</script>\\u2028" } } });
+      for (let i = 0; i < 50 && seen.length === 0; i++) await new Promise((r) => setTimeout(r, 50));
+      window.__GRIDWREN_EVENTS__.dispatch = original;
+      return seen;`);
+    assert.deepEqual(result, { value: [["e2e-ping", { n: 1, s: "</script>\u2028" }]] });
+  });
+});

@@ -1,0 +1,125 @@
+// A small W3C WebDriver client for driving the real app through WebKitWebDriver.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import net from "node:net";
+
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForDriver(base, deadline) {
+  while (Date.now() < deadline) {
+    try {
+      const r = await fetch(`${base}/status`);
+      if (r.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+export class AppSession {
+  static async start({ binary = process.env.GRIDWREN_BINARY, args = [] } = {}) {
+    if (!binary) throw new Error("GRIDWREN_BINARY is not set");
+    const home = mkdtempSync(join(tmpdir(), "gw-e2e-"));
+    const port = await freePort();
+    const env = {
+      ...process.env,
+      XDG_CONFIG_HOME: join(home, "config"),
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_STATE_HOME: join(home, "state"),
+    };
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: "ignore" });
+    const base = `http://127.0.0.1:${port}`;
+    await waitForDriver(base, Date.now() + 10000);
+    const session = new AppSession(base, driver, home);
+    const created = await session.request("POST", "/session", {
+      capabilities: {
+        alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } },
+      },
+    });
+    session.id = created.sessionId;
+    session.capabilities = created.capabilities;
+    return session;
+  }
+
+  constructor(base, driver, home) {
+    this.base = base;
+    this.driver = driver;
+    this.home = home;
+  }
+
+  async request(method, path, body) {
+    const r = await fetch(`${this.base}${path}`, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await r.json();
+    if (!r.ok) throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message ?? ""}`);
+    return json.value;
+  }
+
+  s(path) {
+    return `/session/${this.id}${path}`;
+  }
+
+  title() {
+    return this.request("GET", this.s("/title"));
+  }
+
+  url() {
+    return this.request("GET", this.s("/url"));
+  }
+
+  async find(css) {
+    const found = await this.request("POST", this.s("/element"), { using: "css selector", value: css });
+    return found[ELEMENT];
+  }
+
+  async waitFor(css, predicate = () => true, timeoutMs = 10000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        const id = await this.find(css);
+        const text = await this.request("GET", this.s(`/element/${id}/text`));
+        if (predicate(text)) return { id, text };
+      } catch (e) {
+        if (Date.now() > deadline) throw e;
+      }
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${css}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+
+  /** Runs `body` in the page as an async function and answers its value. */
+  execute(body, args = []) {
+    const script = `const done = arguments[arguments.length - 1];
+      (async (...a) => { ${body} })(...Array.from(arguments).slice(0, -1))
+        .then((value) => done({ value }), (e) => done({ thrown: String(e && e.message !== undefined ? e.message : e) }));`;
+    return this.request("POST", this.s("/execute/async"), { script, args });
+  }
+
+  async stop() {
+    try {
+      if (this.id) await this.request("DELETE", this.s(""));
+    } catch {
+      // the app may already be gone
+    }
+    this.driver.kill();
+    rmSync(this.home, { recursive: true, force: true });
+  }
+}
