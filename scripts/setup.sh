@@ -12,7 +12,7 @@ DEBIAN_PACKAGES=(
   libgumbo-dev libre2-dev libcurl4-openssl-dev libsecret-1-dev libsodium-dev minisign
   zlib1g-dev libzstd-dev libgtest-dev libgmock-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
-  desktop-file-utils shared-mime-info xdg-utils
+  desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
   python3 openssl
 )
 

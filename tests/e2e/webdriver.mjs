@@ -45,7 +45,7 @@ export class AppSession {
     const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: "ignore" });
     const base = `http://127.0.0.1:${port}`;
     await waitForDriver(base, Date.now() + 10000);
-    const session = new AppSession(base, driver, home);
+    const session = new AppSession(base, driver, home, env);
     const created = await session.request("POST", "/session", {
       capabilities: {
         alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } },
@@ -56,10 +56,12 @@ export class AppSession {
     return session;
   }
 
-  constructor(base, driver, home) {
+  constructor(base, driver, home, env) {
     this.base = base;
     this.driver = driver;
     this.home = home;
+    /** The environment the app runs with: launch helpers with it to reach the same instance. */
+    this.env = env;
   }
 
   async request(method, path, body) {

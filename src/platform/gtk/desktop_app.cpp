@@ -1,4 +1,5 @@
 #include "app/app_config.h"
+#include "app/desktop_requests.h"
 #include "app/host.h"
 #include "facilities/log/logger.h"
 #include "platform/desktop.h"
@@ -25,6 +26,7 @@ struct DesktopState {
   Host* host;
   gtk::MainWindowOptions options;
   std::unique_ptr<gtk::MainWindow> window;
+  std::vector<std::string> start_links;  // links of the app's scheme the app was started with
 };
 
 // Our own switches; everything else is left for GApplication.
@@ -57,6 +59,65 @@ void on_activate(GtkApplication* app, gpointer data) {
   gtk::watch_window_focus(*state->window, state->host->events());
 }
 
+bool is_app_link(const std::string& arg) {
+  std::string prefix = std::string(config::kDeepLinkScheme) + ":";
+  return g_ascii_strncasecmp(arg.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
+// Every launch, the first and each later one, arrives here in the first
+// instance. Files and links on a later launch's command line are how the Linux
+// desktop opens files and links with a running app (xdg-open, file managers),
+// so they become open requests and deep links as well.
+int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gpointer data) {
+  auto* state = static_cast<DesktopState*>(data);
+  int argc = 0;
+  char** argv = g_application_command_line_get_arguments(command_line, &argc);
+  std::vector<std::string> args(argv, argv + argc);
+  g_strfreev(argv);
+  bool remote = g_application_command_line_get_is_remote(command_line);
+  const char* cwd = g_application_command_line_get_cwd(command_line);
+  if (remote) handle_second_launch(args, cwd != nullptr ? cwd : "", state->host->events(), std::cout);
+
+  std::vector<std::string> file_urls, links;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) == 0) continue;
+    if (is_app_link(arg)) {
+      links.push_back(arg);
+      continue;
+    }
+    GFile* file = g_application_command_line_create_file_for_arg(command_line, arg.c_str());
+    char* uri = g_file_get_uri(file);
+    file_urls.emplace_back(uri);
+    g_free(uri);
+    g_object_unref(file);
+  }
+  if (!remote) {
+    state->start_links = links;
+    g_application_activate(app);
+  }
+  if (!file_urls.empty()) handle_open_request(file_urls, state->host->opened_files(), state->host->events());
+  if (!links.empty()) handle_deep_links(links, state->host->events(), std::cout);
+  return 0;
+}
+
+// Single instance rides on the session bus; without one the app still runs, alone.
+bool session_bus_available() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return false;
+  g_object_unref(bus);
+  return true;
+}
+
+void register_deep_link_facility(CommandRegistry& registry, DesktopState& state) {
+  Command current = sync_command<NoArgs>("deep_link.get_current", Execution::Inline, [&state](const NoArgs&, const Caller&) {
+    return state.start_links.empty() ? Outcome::success(nullptr) : Outcome::success(state.start_links);
+  });
+  current.facility = true;
+  current.needs_window = true;
+  registry.add(std::move(current));
+}
+
 }  // namespace
 
 int run_desktop(Host& host, int argc, char** argv) {
@@ -72,11 +133,21 @@ int run_desktop(Host& host, int argc, char** argv) {
     return 1;
   }
   gtk::register_window_facility(host.registry(), [&state] { return state.window.get(); });
+  register_deep_link_facility(host.registry(), state);
 
-  GtkApplication* app = gtk_application_new(std::string(config::kIdentifier).c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  auto flags = GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_SEND_ENVIRONMENT);
+  if (!session_bus_available()) {
+    kLog.warn("no session bus: a second launch will start a second instance");
+    flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
+  }
+  GtkApplication* app = gtk_application_new(std::string(config::kIdentifier).c_str(), flags);
+  g_application_add_main_option(G_APPLICATION(app), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
+                                "Let a WebDriver drive the main view", nullptr);
+  g_application_add_main_option(G_APPLICATION(app), "dev", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
+                                "Load the front end from the development server", nullptr);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &state);
-  char* gapp_argv[] = {argv[0], nullptr};
-  int status = g_application_run(G_APPLICATION(app), 1, gapp_argv);
+  g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &state);
+  int status = g_application_run(G_APPLICATION(app), argc, argv);
   state.window.reset();
   g_object_unref(app);
   kLog.info("application exited with status " + std::to_string(status));
