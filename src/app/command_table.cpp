@@ -1,8 +1,10 @@
 // The host's command table: every module adds its commands here.
 #include "app/desktop_requests.h"
 #include "app/host.h"
+#include "commands/table/encoding/register.h"
 #include "facilities/event/event_facility.h"
 #include "facilities/info/info_facility.h"
+#include "facilities/opener/opener_facility.h"
 
 namespace gw {
 
@@ -11,6 +13,8 @@ void register_core_commands(Host& host) {
   facilities::register_info_facility(r);
   facilities::register_event_facility(r, host.events());
   register_opened_files_commands(r, host.opened_files());
+  facilities::register_opener_facility(r);
+  table::register_encoding_commands(r);
 }
 
 }  // namespace gw

@@ -21,6 +21,9 @@ class Host {
   // Where events to the front end go; dropped until a window exists.
   EventHub& events() { return events_; }
 
+  // A path the user picked in a dialog: the file-system facility admits it for this run.
+  void allow_picked_path(const std::string& path, bool for_writing);
+
  private:
   CommandRegistry registry_;
   PermissionList permissions_ = PermissionList::app_default();

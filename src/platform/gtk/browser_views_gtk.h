@@ -36,15 +36,15 @@ class BrowserViewsGtk final : public BrowserViews {
 
   bool window_exists(std::string_view label) const override;
   bool view_exists(std::string_view label) const override;
-  Status create(const ViewRequest& request) override;
-  Status run_script(std::string_view label, std::string_view script) override;
+  ViewStatus create(const ViewRequest& request) override;
+  ViewStatus run_script(std::string_view label, std::string_view script) override;
   Result<std::string> current_url(std::string_view label) const override;
   Result<std::string> current_title(std::string_view label) const override;
-  Status set_size(std::string_view label, double width, double height) override;
-  Status set_position(std::string_view label, double screen_x, double screen_y) override;
-  Status set_visible(std::string_view label, bool visible) override;
-  Status close(std::string_view label) override;
-  Status set_theme(std::string_view label, ViewTheme theme) override;
+  ViewStatus set_size(std::string_view label, double width, double height) override;
+  ViewStatus set_position(std::string_view label, double screen_x, double screen_y) override;
+  ViewStatus set_visible(std::string_view label, bool visible) override;
+  ViewStatus close(std::string_view label) override;
+  ViewStatus set_theme(std::string_view label, ViewTheme theme) override;
   std::string page_command_call(std::string_view command, std::string_view args_expression) const override;
   std::string app_origin() const override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;

@@ -3,6 +3,8 @@
 #include "app/host.h"
 #include "facilities/log/logger.h"
 #include "platform/desktop.h"
+#include "platform/gtk/clipboard_facility.h"
+#include "platform/gtk/dialog_facility.h"
 #include "platform/gtk/main_window.h"
 #include "platform/gtk/window_facility.h"
 
@@ -134,6 +136,9 @@ int run_desktop(Host& host, int argc, char** argv) {
   }
   gtk::register_window_facility(host.registry(), [&state] { return state.window.get(); });
   register_deep_link_facility(host.registry(), state);
+  gtk::register_clipboard_facility(host.registry());
+  gtk::register_dialog_facility(host.registry(), [&state] { return state.window.get(); },
+                                [&host](const std::string& path, bool for_writing) { host.allow_picked_path(path, for_writing); });
 
   auto flags = GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_SEND_ENVIRONMENT);
   if (!session_bus_available()) {
