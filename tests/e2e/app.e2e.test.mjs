@@ -2,6 +2,7 @@
 // bridge between the front end and the host.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { AppSession } from "./webdriver.mjs";
 
 const call = (cmd, args = {}) => `return await window.webkit.messageHandlers.gridwren.postMessage(${JSON.stringify({ cmd, args })});`;
@@ -58,5 +59,12 @@ describe("the app under WebDriver", () => {
       window.__GRIDWREN_EVENTS__.dispatch = original;
       return seen;`);
     assert.deepEqual(result, { value: [["e2e-ping", { n: 1, s: "</script>\u2028" }]] });
+  });
+
+  it("writes text to the desktop clipboard", async () => {
+    const text = "table,rows\nä,1";
+    assert.deepEqual(await app.execute(call("clipboard.write_text", { text })), { value: null });
+    const pasted = execFileSync("xclip", ["-o", "-selection", "clipboard"], { env: app.env, timeout: 10000 }).toString();
+    assert.equal(pasted, text);
   });
 });
