@@ -11,7 +11,7 @@ DEBIAN_PACKAGES=(
   nlohmann-json3-dev libfmt-dev libsqlite3-dev sqlite3 libuchardet-dev libicu-dev
   libgumbo-dev libre2-dev libcurl4-openssl-dev libsecret-1-dev libsodium-dev minisign
   zlib1g-dev libzstd-dev libgtest-dev libgmock-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools xclip
+  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools xclip xdotool
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
   python3 openssl time
 )

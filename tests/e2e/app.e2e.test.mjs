@@ -44,6 +44,8 @@ describe("the app under WebDriver", () => {
       [call("event.emit", {}), "invalid args `event` for command `event.emit`: missing required key `event`"],
       [call("event.emit", { event: 5 }), "invalid args `event` for command `event.emit`: invalid type: expected a string, found number"],
       [call("window.close"), "window.close not allowed: the operation is not on the permission list"],
+      // answered later, from a pool thread
+      [call("opener.open_path", { path: "/nonexistent/x.csv" }), "Failed to open '/nonexistent/x.csv': no such file or folder"],
     ];
     for (const [script, error] of cases) assert.deepEqual(await app.execute(script), { thrown: error });
     assert.equal(await app.title(), "Grid Wren", "the refused close left the window open");

@@ -18,10 +18,13 @@ struct BridgeState {
   std::function<bool(const std::string&)> is_trusted_origin;
 };
 
-// Owns the reply handle until the answer is delivered.
+// Owns one reference to the reply handle until the answer is delivered.
 struct PendingReply {
-  WebKitScriptMessageReply* reply;
+  explicit PendingReply(WebKitScriptMessageReply* r) : reply(webkit_script_message_reply_ref(r)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() { webkit_script_message_reply_unref(reply); }
+  WebKitScriptMessageReply* reply;
 };
 
 // Answers are built in a context of our own: the message's context is gone
@@ -44,7 +47,7 @@ void deliver(const std::shared_ptr<PendingReply>& pending, const Outcome& outcom
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
-  auto pending = std::make_shared<PendingReply>(PendingReply{webkit_script_message_reply_ref(reply)});
+  auto pending = std::make_shared<PendingReply>(reply);
 
   char* raw = jsc_value_to_json(message, 0);
   json request = raw != nullptr ? json::parse(raw, nullptr, false) : json();

@@ -1,5 +1,6 @@
 #include "platform/gtk/dialog_facility.h"
 
+#include "app/app_config.h"
 #include "platform/gtk/main_window.h"
 
 #include <gtk/gtk.h>
@@ -157,6 +158,7 @@ void show_message(MainWindow* window, const MessageArgs& a, Buttons buttons, Rep
   GtkWidget* dialog = gtk_message_dialog_new(window->window(), GTK_DIALOG_MODAL, message_type(a.kind), GTK_BUTTONS_NONE,
                                              "%s", a.title ? a.title->c_str() : a.message.c_str());
   if (a.title) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", a.message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), a.title ? a.title->c_str() : std::string(config::kProductName).c_str());
   auto add = [dialog](const std::optional<std::string>& label, const char* fallback, int response) {
     gtk_dialog_add_button(GTK_DIALOG(dialog), label ? label->c_str() : fallback, response);
   };
@@ -171,6 +173,8 @@ void show_message(MainWindow* window, const MessageArgs& a, Buttons buttons, Rep
       add(a.ok_label, "Yes", GTK_RESPONSE_YES);
       break;
   }
+  // Enter accepts, Escape declines.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons == Buttons::YesNo ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
   struct State {
     Reply reply;
     Buttons buttons;

@@ -55,8 +55,8 @@ MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions&
     : label_(config::kMainWindowLabel), host_(host) {
   context_ = webkit_web_context_new();
   register_asset_scheme(context_);
-  session_ = make_session(context_, options.automation);
   if (options.automation) webkit_web_context_set_automation_allowed(context_, TRUE);
+  session_ = make_session(context_, options.automation);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session_,
                                        "is-controlled-by-automation", options.automation, nullptr));
