@@ -4,6 +4,7 @@
 #include "app/folders.h"
 #include "app/headless.h"
 #include "app/host.h"
+#include "commands/database/preload.h"
 #include "facilities/log/logger.h"
 #include "platform/desktop.h"
 
@@ -36,5 +37,12 @@ int main(int argc, char** argv) {
   install_log(stdout);
   gw::Host host;
   gw::register_core_commands(host);
+  // The database is opened and migrated before any window exists; a database
+  // that cannot be brought to the current schema stops the start-up.
+  if (auto error = gw::database::preload()) {
+    std::cerr << gw::config::kProductName << " cannot start: the local database could not be opened: " << *error
+              << std::endl;
+    return 1;
+  }
   return gw::platform::run_desktop(host, argc, argv);
 }

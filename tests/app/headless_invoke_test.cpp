@@ -63,7 +63,10 @@ TEST(HeadlessInvokeTest, ErrorsGoToStandardErrorWithANonZeroExit) {
     InvokeRun r = invoke(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
-    EXPECT_EQ(r.err, c.err) << c.args;
+    // Log lines may precede it; the error text is the last line.
+    ASSERT_GE(r.err.size(), c.err.size()) << c.args;
+    EXPECT_EQ(r.err.substr(r.err.size() - c.err.size()), c.err) << c.args;
+    EXPECT_TRUE(r.err.size() == c.err.size() || r.err[r.err.size() - c.err.size() - 1] == '\n') << r.err;
   }
 }
 

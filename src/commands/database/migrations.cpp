@@ -1,0 +1,51 @@
+#include "commands/database/migrations.h"
+
+#include "app/app_config.h"
+#include "commands/database/embedded_migrations.h"
+#include "facilities/log/logger.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace gw::database {
+
+namespace {
+
+const log::Logger kLog(kTarget);
+
+sql::Migration from_script(const EmbeddedScript& script) {
+  // "0004_add_output_path_to_transactions.sql" -> 4, "add_output_path_to_transactions"
+  std::string_view name = script.file_name;
+  const auto underscore = name.find('_');
+  const auto dot = name.rfind(".sql");
+  std::int64_t version = 0;
+  auto [end, ec] = std::from_chars(name.data(), name.data() + underscore, version);
+  if (underscore == std::string_view::npos || dot == std::string_view::npos || ec != std::errc() ||
+      end != name.data() + underscore)
+    throw std::logic_error("migration script with a malformed name: " + std::string(name));
+  return sql::Migration{version, std::string(name.substr(underscore + 1, dot - underscore - 1)),
+                        std::string(script.sql), sql::MigrationKind::Up};
+}
+
+}  // namespace
+
+const std::vector<sql::Migration>& migrations() {
+  static const std::vector<sql::Migration> list = [] {
+    std::vector<sql::Migration> out;
+    for (const auto& script : embedded_migration_scripts()) out.push_back(from_script(script));
+    return out;
+  }();
+  return list;
+}
+
+void install_migrations(sql::SqlFacility& facility) {
+  const std::string url(config::kDatabaseConnection);
+  if (facility.has_migrations(url)) return;
+  const auto& list = migrations();
+  facility.add_migrations(url, list);
+  const auto& last = list.back();
+  kLog.info("Database migrations loaded: connection='" + url + "', total=" + std::to_string(list.size()) +
+            ", latest=version " + std::to_string(last.version) + " (" + last.description + ")");
+}
+
+}  // namespace gw::database

@@ -1,0 +1,2 @@
+-- Stores CSV file paths for large results
+ALTER TABLE transactions ADD COLUMN output_path TEXT;

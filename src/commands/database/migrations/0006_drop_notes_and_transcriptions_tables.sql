@@ -1,0 +1,3 @@
+-- Feature removed
+DROP TABLE IF EXISTS transcriptions;
+DROP TABLE IF EXISTS notes;

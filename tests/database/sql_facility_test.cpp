@@ -1,0 +1,177 @@
+// The sql.* operations as the front end calls them: handles, parameter
+// binding, row shapes, execute's answer, closing, refused connection
+// strings, and many calls at once.
+#include "commands/database/register.h"
+#include "database_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace gw::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class SqlFacilityTest : public DatabaseTest {
+ protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    ok("sql.load", {{"db", kDb}});
+    execute("INSERT INTO chats VALUES ('c1', 'First', NULL, 100, 200)");
+  }
+};
+
+TEST_F(SqlFacilityTest, RegistersTheFourOperationsAsFacilityCommands) {
+  CommandRegistry registry;
+  database::register_database_commands(registry);
+  for (const char* name : {"sql.load", "sql.select", "sql.execute", "sql.close"}) {
+    const Command* c = registry.find(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_TRUE(c->facility) << name;
+    EXPECT_EQ(c->execution, Execution::Blocking) << name;
+    EXPECT_TRUE(PermissionList::app_default().allows(name)) << name;
+  }
+  for (const char* name : {"get_database_path", "delete_database"}) {
+    ASSERT_NE(registry.find(name), nullptr) << name;
+    EXPECT_FALSE(registry.find(name)->facility) << name;
+  }
+}
+
+TEST_F(SqlFacilityTest, RowsAreObjectsKeyedByColumnWithTypedValues) {
+  execute("INSERT INTO chat_messages (id, chat_id, type, content, reasoning_progress, created_at)"
+          " VALUES ('m1', 'c1', 'text', 'hi', 62.5, 300)");
+  json rows = select("SELECT id, emoji, created_at, 1.5 AS half, x'00ff' AS bytes FROM chats");
+  EXPECT_EQ(rows, json::parse(R"([{"id":"c1","emoji":null,"created_at":100,"half":1.5,"bytes":[0,255]}])"));
+  EXPECT_EQ(select("SELECT reasoning_progress, image_url FROM chat_messages"),
+            json::parse(R"([{"reasoning_progress":62.5,"image_url":null}])"));
+  EXPECT_EQ(select("SELECT * FROM chats WHERE id = 'none'"), json::array());
+}
+
+TEST_F(SqlFacilityTest, PositionalParametersBindByTheirNumber) {
+  // $2 appears before $1 and $1 twice: values bind by number, not by order of appearance.
+  execute("INSERT INTO chats (id, title, emoji, created_at, updated_at) VALUES ($2, $1, $3, $4, $4)",
+          json::array({"Second", "c2", nullptr, 500}));
+  EXPECT_EQ(select("SELECT id, title, emoji, created_at, updated_at FROM chats WHERE id = $1", json::array({"c2"})),
+            json::parse(R"([{"id":"c2","title":"Second","emoji":null,"created_at":500,"updated_at":500}])"));
+
+  // The value list is data, never SQL.
+  const std::string hostile = "x'); DROP TABLE chats; --";
+  execute("UPDATE chats SET title = $1 WHERE id = $2", json::array({hostile, "c1"}));
+  EXPECT_EQ(select("SELECT title FROM chats WHERE id = 'c1'")[0]["title"], hostile);
+
+  // Booleans become 0/1, lists and objects their JSON text.
+  execute("INSERT INTO chat_messages (id, chat_id, type, content, is_user, created_at) VALUES ($1, 'c1', 'text', $2, $3, 1)",
+          json::array({"m-json", json{{"text", "hi"}, {"files", json::array()}}, true}));
+  EXPECT_EQ(select("SELECT content, is_user FROM chat_messages WHERE id = 'm-json'"),
+            json::parse(R"([{"content":"{\"files\":[],\"text\":\"hi\"}","is_user":1}])"));
+}
+
+TEST_F(SqlFacilityTest, ExecuteAnswersRowsAffectedAndLastInsertId) {
+  json inserted = execute("INSERT INTO chats VALUES ('c2', 'B', NULL, 1, 1)");
+  EXPECT_EQ(inserted["rowsAffected"], 1);
+  EXPECT_EQ(inserted["lastInsertId"], select("SELECT rowid AS r FROM chats WHERE id = 'c2'")[0]["r"]);
+  EXPECT_EQ(execute("UPDATE chats SET title = 'all'")["rowsAffected"], 2);
+  EXPECT_EQ(execute("UPDATE chats SET title = 'none' WHERE id = 'missing'")["rowsAffected"], 0);
+  // DDL changes no rows, whatever the statement before it did.
+  EXPECT_EQ(execute("CREATE TABLE IF NOT EXISTS scratch (x)")["rowsAffected"], 0);
+}
+
+TEST_F(SqlFacilityTest, BadCallsAnswerClearErrorsAndChangeNothing) {
+  struct Case {
+    const char* what;
+    std::string op;
+    json args;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"too few values", "sql.execute",
+       {{"db", kDb}, {"query", "UPDATE chats SET title = $1 WHERE id = $2"}, {"values", {"x"}}},
+       "uses parameter $2 but only 1 values were given"},
+      {"too many values", "sql.execute",
+       {{"db", kDb}, {"query", "UPDATE chats SET title = $1"}, {"values", {"x", "y"}}},
+       "takes 1 values but 2 were given"},
+      {"two statements", "sql.execute",
+       {{"db", kDb}, {"query", "UPDATE chats SET title = 'a'; DELETE FROM chats"}},
+       "only one SQL statement can run per call"},
+      {"named parameter", "sql.select", {{"db", kDb}, {"query", "SELECT :name"}, {"values", {"x"}}},
+       "unsupported parameter name ':name'"},
+      {"empty query", "sql.select", {{"db", kDb}, {"query", "  -- nothing"}}, "holds no SQL statement"},
+      {"syntax error", "sql.select", {{"db", kDb}, {"query", "SELEC 1"}}, "syntax error"},
+      {"values not a list", "sql.select", {{"db", kDb}, {"query", "SELECT 1"}, {"values", "x"}},
+       "sql.select"},
+      {"missing query", "sql.execute", {{"db", kDb}}, "query"},
+      {"not loaded", "sql.select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}},
+       "database 'sqlite:other.db' is not loaded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THAT(error(c.op, c.args), HasSubstr(c.error));
+  }
+  EXPECT_EQ(select("SELECT id, title FROM chats"), json::parse(R"([{"id":"c1","title":"First"}])"));
+  // A trailing semicolon and comment are one statement.
+  EXPECT_EQ(select("SELECT title FROM chats; -- done\n").size(), 1u);
+}
+
+TEST_F(SqlFacilityTest, OnlyPlainFileNamesInsideTheConfigFolderAreAccepted) {
+  for (const char* url : {"sqlite:../escape.db", "sqlite:/tmp/abs.db", "sqlite:sub/x.db", "sqlite:", "sqlite::memory:",
+                          "sqlite:file:x.db?mode=memory", "sqlite:.hidden.db", "postgres://localhost/x",
+                          "gridwren_local.db", "sqlite:a\\b.db"}) {
+    SCOPED_TRACE(url);
+    EXPECT_THAT(error("sql.load", {{"db", url}}), HasSubstr("invalid connection string"));
+  }
+  EXPECT_FALSE(fs::exists(root_ / "config" / "escape.db"));
+  EXPECT_FALSE(fs::exists("/tmp/abs.db"));
+  for (const auto& entry : fs::directory_iterator(config_dir()))
+    EXPECT_EQ(entry.path().filename().string().rfind("gridwren_local.db", 0), 0u) << entry.path();
+}
+
+TEST_F(SqlFacilityTest, CloseEndsTheHandle) {
+  EXPECT_EQ(ok("sql.close", {{"db", kDb}}), true);
+  EXPECT_EQ(ok("sql.close", {{"db", kDb}}), false);
+  EXPECT_THAT(error("sql.select", {{"db", kDb}, {"query", "SELECT 1"}}), HasSubstr("not loaded"));
+  ok("sql.load", {{"db", kDb}});
+  ok("sql.load", {{"db", "sqlite:second.db"}});
+  EXPECT_EQ(ok("sql.close"), true);  // no db: closes every handle
+  EXPECT_THAT(error("sql.select", {{"db", "sqlite:second.db"}, {"query", "SELECT 1"}}), HasSubstr("not loaded"));
+}
+
+TEST_F(SqlFacilityTest, ConcurrentCallsAllLandAndEveryConnectionEnforcesForeignKeys) {
+  // More calls than pooled connections and blocking threads, writers and
+  // readers mixed, with loads replacing the pool in between.
+  constexpr int kCalls = 60;
+  std::vector<std::promise<Outcome>> answers(kCalls);
+  for (int i = 0; i < kCalls; ++i) {
+    json args;
+    std::string op;
+    if (i % 15 == 7) {
+      op = "sql.load";
+      args = {{"db", kDb}};
+    } else if (i % 3 == 0) {
+      op = "sql.select";
+      args = {{"db", kDb}, {"query", "SELECT foreign_keys FROM pragma_foreign_keys"}};
+    } else {
+      op = "sql.execute";
+      args = {{"db", kDb},
+              {"query", "INSERT INTO chat_messages (id, chat_id, type, content, created_at) VALUES ($1, 'c1', 'text', 'x', $2)"},
+              {"values", {"m" + std::to_string(i), i}}};
+    }
+    dispatcher_.dispatch(op, args, Caller{"main", true}, [&answers, i](Outcome o) { answers[i].set_value(std::move(o)); });
+  }
+  int writes = 0;
+  for (int i = 0; i < kCalls; ++i) {
+    Outcome o = answers[i].get_future().get();
+    ASSERT_TRUE(o.ok()) << i << ": " << o.error();
+    if (i % 15 == 7) continue;
+    if (i % 3 == 0) {
+      EXPECT_EQ(o.value(), json::parse(R"([{"foreign_keys":1}])"));
+    } else {
+      ++writes;
+    }
+  }
+  EXPECT_EQ(select("SELECT count(*) AS n FROM chat_messages")[0]["n"], writes);
+  EXPECT_THAT(execute_error("INSERT INTO chat_messages (id, chat_id, type, content, created_at) VALUES ('z', 'nope', 't', 'c', 1)"),
+              HasSubstr("FOREIGN KEY constraint failed"));
+}
+
+}  // namespace
+}  // namespace gw::testing
