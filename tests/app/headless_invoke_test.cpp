@@ -71,3 +71,25 @@ TEST(HeadlessInvokeTest, ErrorsGoToStandardErrorWithANonZeroExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A database that cannot be opened stops the start-up before any window exists.
+TEST(StartupTest, AnUnusableDatabaseIsFatalWithAClearMessage) {
+  namespace fs = std::filesystem;
+  fs::path tmp = fs::temp_directory_path() / ("gw-startup-" + std::to_string(::getpid()));
+  fs::create_directories(tmp / "app.gridwren.desktop" / "gridwren_local.db");  // a folder where the file should be
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + tmp.string() + " XDG_STATE_HOME=" + tmp.string() +
+                    " XDG_DATA_HOME=" + tmp.string() + " " GRIDWREN_BINARY " 2>&1";
+  std::string out;
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf{};
+  while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+  int status = ::pclose(pipe);
+  fs::remove_all(tmp);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(out.find("Grid Wren cannot start: the local database could not be opened: "), std::string::npos) << out;
+  EXPECT_EQ(out.find("main window opened"), std::string::npos) << out;
+}
+
+}  // namespace
