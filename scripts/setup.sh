@@ -14,6 +14,7 @@ DEBIAN_PACKAGES=(
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools xclip xdotool
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
   python3 openssl time
+  python3-doc debian-reference-en
 )
 
 missing=()
