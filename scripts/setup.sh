@@ -9,7 +9,7 @@ DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates curl xz-utils
   libgtk-4-dev libwebkitgtk-6.0-dev webkit2gtk-driver
   nlohmann-json3-dev libfmt-dev libsqlite3-dev sqlite3 libuchardet-dev libicu-dev
-  libgumbo-dev libre2-dev libcurl4-openssl-dev libsecret-1-dev libsodium-dev minisign
+  libgumbo-dev libre2-dev libcurl4-openssl-dev libsecret-1-dev libsodium-dev minisign libarchive-dev
   zlib1g-dev libzstd-dev libgtest-dev libgmock-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools xclip xdotool
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin

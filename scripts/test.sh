@@ -9,6 +9,5 @@ bash scripts/build.sh
 export BUILD_DIR=${BUILD_DIR:-build}
 # No test may depend on the caller's desktop, keyring or folders.
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-export NO_AT_BRIDGE=1 GTK_A11Y=none
 exec xvfb-run -a -s "-screen 0 1600x1000x24" \
   dbus-run-session -- ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 900 "$@"

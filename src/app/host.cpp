@@ -17,10 +17,4 @@ Host::Host()
 
 Host::~Host() = default;
 
-void Host::allow_picked_path(const std::string& path, bool for_writing) {
-  // Wired to the file-system scope once that facility is part of the host.
-  (void)path;
-  (void)for_writing;
-}
-
 }  // namespace gw

@@ -5,7 +5,9 @@
 #include "app/events.h"
 #include "app/opened_files.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace gw {
 
@@ -22,7 +24,11 @@ class Host {
   EventHub& events() { return events_; }
 
   // A path the user picked in a dialog: the file-system facility admits it for this run.
-  void allow_picked_path(const std::string& path, bool for_writing);
+  using PickedPathSink = std::function<void(const std::string& path, bool is_directory)>;
+  void allow_picked_path(const std::string& path, bool is_directory) {
+    if (picked_path_sink_) picked_path_sink_(path, is_directory);
+  }
+  void set_picked_path_sink(PickedPathSink sink) { picked_path_sink_ = std::move(sink); }
 
  private:
   CommandRegistry registry_;
@@ -32,6 +38,7 @@ class Host {
   Dispatcher dispatcher_;
   OpenedFiles opened_files_;
   EventHub events_;
+  PickedPathSink picked_path_sink_;
 };
 
 // Registers every command and facility operation that needs no window.

@@ -31,8 +31,8 @@ function pressInDialog(app, title, key) {
         .toString()
         .trim()
         .split("\n")[0];
-      execFileSync("xdotool", ["windowfocus", "--sync", id], { env: app.env });
-      execFileSync("xdotool", ["key", "--clearmodifiers", key], { env: app.env });
+      execFileSync("xdotool", ["windowfocus", id], { env: app.env, timeout: 5000 });
+      execFileSync("xdotool", ["key", "--clearmodifiers", key], { env: app.env, timeout: 5000 });
       return;
     } catch (e) {
       if (Date.now() > deadline) throw e;

@@ -50,6 +50,10 @@ class BrowserViewsGtk final : public BrowserViews {
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void set_load_observer(LoadObserver observer) override;
 
+  // Views created from now on use this context (the app scheme lives there)
+  // and session; for a host that builds its main window after registering commands.
+  void use_context(WebKitWebContext* context, WebKitNetworkSession* network_session);
+
   // The widget of a view (null when there is none); for the window layer and tests.
   WebKitWebView* web_view(std::string_view label) const;
   // Where the top-left corner of an overlay sits on screen, in logical pixels.

@@ -2,7 +2,9 @@
 #include "app/desktop_requests.h"
 #include "app/host.h"
 #include "facilities/log/logger.h"
+#include "commands/webview/webview_commands.h"
 #include "platform/desktop.h"
+#include "platform/gtk/browser_views_gtk.h"
 #include "platform/gtk/clipboard_facility.h"
 #include "platform/gtk/dialog_facility.h"
 #include "platform/gtk/main_window.h"
@@ -28,6 +30,7 @@ struct DesktopState {
   Host* host;
   gtk::MainWindowOptions options;
   std::unique_ptr<gtk::MainWindow> window;
+  std::unique_ptr<gtk::BrowserViewsGtk> views;  // browser views laid over the main window
   std::vector<std::string> start_links;  // links of the app's scheme the app was started with
 };
 
@@ -58,6 +61,8 @@ void on_activate(GtkApplication* app, gpointer data) {
     return;
   }
   state->window = std::make_unique<gtk::MainWindow>(app, *state->host, state->options);
+  // Browser views share the main view's context, which serves the app's own scheme.
+  state->views->use_context(state->window->context(), state->window->network_session());
   gtk::watch_window_focus(*state->window, state->host->events());
 }
 
@@ -123,7 +128,7 @@ void register_deep_link_facility(CommandRegistry& registry, DesktopState& state)
 }  // namespace
 
 int run_desktop(Host& host, int argc, char** argv) {
-  DesktopState state{&host, parse_options(argc, argv), nullptr};
+  DesktopState state{&host, parse_options(argc, argv), nullptr, nullptr, {}};
   gw_frontend_register_resource();
   if (!gtk_init_check()) {
     std::cerr << config::kProductName << " cannot start: no display is available (is DISPLAY or WAYLAND_DISPLAY set?)"
@@ -136,9 +141,15 @@ int run_desktop(Host& host, int argc, char** argv) {
   }
   gtk::register_window_facility(host.registry(), [&state] { return state.window.get(); });
   register_deep_link_facility(host.registry(), state);
+  state.views = std::make_unique<gtk::BrowserViewsGtk>(
+      [&state](std::string_view label) -> GtkOverlay* {
+        return state.window && label == state.window->label() ? state.window->overlay() : nullptr;
+      },
+      host.dispatcher());
+  webview::register_webview_commands(host.registry(), *state.views);
   gtk::register_clipboard_facility(host.registry());
   gtk::register_dialog_facility(host.registry(), [&state] { return state.window.get(); },
-                                [&host](const std::string& path, bool for_writing) { host.allow_picked_path(path, for_writing); });
+                                [&host](const std::string& path, bool is_directory) { host.allow_picked_path(path, is_directory); });
 
   auto flags = GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_SEND_ENVIRONMENT);
   if (!session_bus_available()) {
@@ -153,6 +164,7 @@ int run_desktop(Host& host, int argc, char** argv) {
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &state);
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &state);
   int status = g_application_run(G_APPLICATION(app), argc, argv);
+  state.views.reset();
   state.window.reset();
   g_object_unref(app);
   kLog.info("application exited with status " + std::to_string(status));

@@ -100,7 +100,7 @@ struct PickerState {
   GtkFileChooserNative* dialog;
   Reply reply;
   bool multiple;
-  bool saving;
+  bool directory;
   PickedPathSink picked;
 };
 
@@ -114,7 +114,7 @@ void on_picker_response(GtkNativeDialog* dialog, int response, gpointer data) {
       auto* file = G_FILE(g_list_model_get_item(files, i));
       if (char* path = g_file_get_path(file)) {
         paths.push_back(path);
-        state->picked(path, state->saving);
+        state->picked(path, state->directory);
         g_free(path);
       }
       g_object_unref(file);
@@ -140,7 +140,8 @@ void show_picker(MainWindow* window, GtkFileChooserAction action, const std::opt
   if (multiple) gtk_file_chooser_set_select_multiple(chooser, TRUE);
   add_filters(chooser, filters);
   apply_default_path(chooser, default_path, saving);
-  auto* state = new PickerState{dialog, std::move(reply), multiple, saving, std::move(picked)};
+  bool directory = action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+  auto* state = new PickerState{dialog, std::move(reply), multiple, directory, std::move(picked)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_picker_response), state);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

@@ -11,7 +11,7 @@ namespace gw::platform::gtk {
 class MainWindow;
 
 // Told about every path the user picked, so that the file-system scope can admit exactly those.
-using PickedPathSink = std::function<void(const std::string& path, bool for_writing)>;
+using PickedPathSink = std::function<void(const std::string& path, bool is_directory)>;
 
 void register_dialog_facility(CommandRegistry& registry, std::function<MainWindow*()> main_window, PickedPathSink picked);
 

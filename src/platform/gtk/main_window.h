@@ -25,6 +25,7 @@ class MainWindow {
   GtkOverlay* overlay() const { return overlay_; }
   WebKitWebView* view() const { return view_; }
   WebKitWebContext* context() const { return context_; }
+  WebKitNetworkSession* network_session() const { return session_; }
   const std::string& label() const { return label_; }
 
  private:

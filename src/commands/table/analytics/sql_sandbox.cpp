@@ -1,0 +1,104 @@
+#include "commands/table/analytics/sql_sandbox.h"
+
+#include "commands/table/analytics/dialect_macros.h"
+#include "commands/table/common/temp_dir.h"
+#include "commands/table/engine/readers.h"
+#include "commands/table/io/csv_schema.h"
+
+#include <filesystem>
+
+namespace gw::table::analytics {
+
+namespace {
+
+struct Extracted {
+  duckdb_extracted_statements handle = nullptr;
+  ~Extracted() {
+    if (handle != nullptr) duckdb_destroy_extracted(&handle);
+  }
+};
+
+struct Prepared {
+  duckdb_prepared_statement handle = nullptr;
+  ~Prepared() {
+    if (handle != nullptr) duckdb_destroy_prepare(&handle);
+  }
+};
+
+// Parses `sql` as exactly one statement of the given type.
+Result<bool> check_single_statement(engine::Connection& con, const std::string& sql, duckdb_statement_type type,
+                                    const char* refusal) {
+  Extracted extracted;
+  const idx_t count = duckdb_extract_statements(con.handle(), sql.c_str(), &extracted.handle);
+  if (count == 0) {
+    const char* e = duckdb_extract_statements_error(extracted.handle);
+    return Result<bool>::failure(e != nullptr ? e : "Parser Error: syntax error: the query has no statement");
+  }
+  if (count > 1) return Result<bool>::failure("Only one SELECT statement can run at a time");
+  Prepared prepared;
+  if (duckdb_prepare_extracted_statement(con.handle(), extracted.handle, 0, &prepared.handle) != DuckDBSuccess) {
+    const char* e = duckdb_prepare_error(prepared.handle);
+    return Result<bool>::failure(e != nullptr ? e : "the query could not be prepared");
+  }
+  if (duckdb_prepared_statement_type(prepared.handle) != type) return Result<bool>::failure(refusal);
+  return true;
+}
+
+}  // namespace
+
+Result<SqlSandbox> SqlSandbox::open() {
+  auto session = engine::open_session();
+  if (!session) return Result<SqlSandbox>::failure(session.error());
+  return SqlSandbox(std::move(session).value());
+}
+
+Result<bool> SqlSandbox::load_csv_text(const std::string& csv_text, const std::string& scratch_file) {
+  auto schema = io::infer_csv_schema_from_text(csv_text, engine::kSqlInferenceRows);
+  if (!schema) return Result<bool>::failure(schema.error());
+  if (auto ok = write_file(scratch_file, csv_text); !ok) return ok;
+  return session_->exec("CREATE TABLE data AS SELECT * FROM " + io::csv_reader(scratch_file, *schema));
+}
+
+Result<bool> SqlSandbox::load_csv_file(const std::string& path) {
+  std::error_code ec;
+  const std::string absolute = std::filesystem::absolute(path, ec).string();
+  auto schema = io::infer_csv_schema(absolute, engine::kSqlInferenceRows);
+  if (!schema) return Result<bool>::failure(schema.error());
+  // A view: the query streams the file with only the columns it needs.
+  auto ok = session_->exec("CREATE VIEW data AS SELECT * FROM " + io::csv_reader(absolute, *schema));
+  if (ok) readable_paths_.push_back(absolute);
+  return ok;
+}
+
+Result<bool> SqlSandbox::lock_down() {
+  if (auto ok = install_dialect_macros(*session_.con); !ok) return ok;
+  std::string paths = "[";
+  for (std::size_t i = 0; i < readable_paths_.size(); ++i) paths += (i ? ", " : "") + engine::sql_literal(readable_paths_[i]);
+  paths += "]";
+  if (!readable_paths_.empty()) {
+    if (auto ok = session_->exec("SET allowed_paths = " + paths); !ok) return ok;
+  }
+  for (const char* setting : {"SET enable_external_access = false", "SET allow_community_extensions = false",
+                              "SET autoinstall_known_extensions = false", "SET autoload_known_extensions = false",
+                              "SET lock_configuration = true"}) {
+    if (auto ok = session_->exec(setting); !ok) return ok;
+  }
+  return true;
+}
+
+Result<bool> SqlSandbox::run_select(const std::string& sql) {
+  // Only reading is possible through a SELECT; COPY, ATTACH, INSTALL and the
+  // like never reach the engine, even though the engine refuses them as well.
+  if (auto ok = check_single_statement(*session_.con, sql, DUCKDB_STATEMENT_TYPE_SELECT,
+                                       "Only SELECT statements can run over the table");
+      !ok)
+    return ok;
+  const std::string create = std::string("CREATE TEMP TABLE ") + kResultTable + " AS\n" + sql + "\n";
+  if (auto ok = check_single_statement(*session_.con, create, DUCKDB_STATEMENT_TYPE_CREATE,
+                                       "Only SELECT statements can run over the table");
+      !ok)
+    return ok;
+  return session_->exec(create);
+}
+
+}  // namespace gw::table::analytics

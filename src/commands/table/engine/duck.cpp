@@ -1,0 +1,127 @@
+#include "commands/table/engine/duck.h"
+
+#include <mutex>
+
+namespace gw::table::engine {
+
+std::vector<std::string> QueryResult::column_names() {
+  std::vector<std::string> names;
+  const std::size_t n = column_count();
+  names.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) names.push_back(column_name(i));
+  return names;
+}
+
+std::uint64_t QueryResult::count_rows_by_fetching() {
+  std::uint64_t rows = 0;
+  while (duckdb_data_chunk chunk = duckdb_fetch_chunk(result_)) {
+    rows += duckdb_data_chunk_get_size(chunk);
+    duckdb_destroy_data_chunk(&chunk);
+  }
+  return rows;
+}
+
+std::int64_t QueryResult::scalar_int(std::size_t col, std::size_t row) {
+  return duckdb_value_int64(&result_, col, row);
+}
+
+std::string QueryResult::scalar_text(std::size_t col, std::size_t row) {
+  char* v = duckdb_value_varchar(&result_, col, row);
+  if (v == nullptr) return {};
+  std::string out(v);
+  duckdb_free(v);
+  return out;
+}
+
+QueryOutcome Connection::query(const std::string& sql) {
+  duckdb_result r;
+  if (duckdb_query(con_, sql.c_str(), &r) != DuckDBSuccess) {
+    const char* e = duckdb_result_error(&r);
+    std::string message = e != nullptr ? e : "unknown engine error";
+    duckdb_destroy_result(&r);
+    return QueryOutcome::failure(std::move(message));
+  }
+  return QueryResult(r);
+}
+
+Result<bool> Connection::exec(const std::string& sql) {
+  auto r = query(sql);
+  if (!r) return Result<bool>::failure(r.error());
+  return true;
+}
+
+Result<std::unique_ptr<Database>> Database::open_in_memory(const EngineSettings& settings) {
+  using R = Result<std::unique_ptr<Database>>;
+  duckdb_config config = nullptr;
+  if (duckdb_create_config(&config) != DuckDBSuccess) return R::failure("could not create the engine configuration");
+  duckdb_set_config(config, "autoinstall_known_extensions", "false");
+  duckdb_set_config(config, "autoload_known_extensions", "false");
+  if (settings.threads > 0) duckdb_set_config(config, "threads", std::to_string(settings.threads).c_str());
+  if (!settings.memory_limit.empty()) duckdb_set_config(config, "memory_limit", settings.memory_limit.c_str());
+  duckdb_database db = nullptr;
+  char* error = nullptr;
+  const bool ok = duckdb_open_ext(nullptr, &db, config, &error) == DuckDBSuccess;
+  duckdb_destroy_config(&config);
+  if (!ok) {
+    std::string message = error != nullptr ? error : "could not open the engine";
+    if (error != nullptr) duckdb_free(error);
+    return R::failure(std::move(message));
+  }
+  return std::unique_ptr<Database>(new Database(db));
+}
+
+Database::~Database() {
+  if (db_ != nullptr) duckdb_close(&db_);
+}
+
+Result<std::unique_ptr<Connection>> Database::connect() {
+  duckdb_connection con = nullptr;
+  if (duckdb_connect(db_, &con) != DuckDBSuccess)
+    return Result<std::unique_ptr<Connection>>::failure("could not connect to the engine");
+  return std::make_unique<Connection>(con);
+}
+
+Result<Session> open_session(const EngineSettings& settings) {
+  auto db = Database::open_in_memory(settings);
+  if (!db) return Result<Session>::failure(db.error());
+  auto con = db.value()->connect();
+  if (!con) return Result<Session>::failure(con.error());
+  return Session{std::move(db).value(), std::move(con).value()};
+}
+
+Result<Session> open_reader_session() {
+  static std::once_flag once;
+  static std::unique_ptr<Database> shared;
+  static std::string failure;
+  std::call_once(once, [] {
+    auto db = Database::open_in_memory();
+    if (db) shared = std::move(db).value();
+    else failure = db.error();
+  });
+  if (!shared) return Result<Session>::failure(failure);
+  auto con = shared->connect();
+  if (!con) return Result<Session>::failure(con.error());
+  return Session{nullptr, std::move(con).value()};
+}
+
+std::string sql_literal(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
+}
+
+std::string sql_identifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace gw::table::engine

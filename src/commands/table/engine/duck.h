@@ -1,0 +1,122 @@
+#pragma once
+// A thin owner of the DuckDB C handles the table engine uses: an in-memory
+// database, one connection on it, and materialised query results. Every
+// command opens its own database and drops it when done, so nothing of a
+// table outlives the call.
+#include "app/outcome.h"
+
+#include <duckdb.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace gw::table::engine {
+
+// A query answer, owned; empty when the query failed.
+class QueryResult {
+ public:
+  QueryResult() = default;
+  explicit QueryResult(duckdb_result r) : result_(r), valid_(true) {}
+  ~QueryResult() { reset(); }
+  QueryResult(QueryResult&& o) noexcept : result_(o.result_), valid_(std::exchange(o.valid_, false)) {}
+  QueryResult& operator=(QueryResult&& o) noexcept {
+    if (this != &o) {
+      reset();
+      result_ = o.result_;
+      valid_ = std::exchange(o.valid_, false);
+    }
+    return *this;
+  }
+  QueryResult(const QueryResult&) = delete;
+  QueryResult& operator=(const QueryResult&) = delete;
+
+  duckdb_result* get() { return &result_; }
+  std::size_t column_count() { return duckdb_column_count(&result_); }
+  std::string column_name(std::size_t i) { return duckdb_column_name(&result_, i); }
+  std::vector<std::string> column_names();
+  // Reads every remaining chunk; the row count of a streaming result is only known this way.
+  std::uint64_t count_rows_by_fetching();
+
+  // The first column of the first row as an integer / text (for small probes).
+  std::int64_t scalar_int(std::size_t col = 0, std::size_t row = 0);
+  std::string scalar_text(std::size_t col = 0, std::size_t row = 0);
+  std::uint64_t row_count() { return duckdb_row_count(&result_); }
+
+ private:
+  void reset() {
+    if (valid_) duckdb_destroy_result(&result_);
+    valid_ = false;
+  }
+  duckdb_result result_{};
+  bool valid_ = false;
+};
+
+// The connection's error text for a failed query: the engine's own display form.
+using QueryOutcome = Result<QueryResult>;
+
+class Database;
+
+class Connection {
+ public:
+  explicit Connection(duckdb_connection c) : con_(c) {}
+  ~Connection() {
+    if (con_ != nullptr) duckdb_disconnect(&con_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs SQL (possibly several statements; the last one's answer is returned).
+  QueryOutcome query(const std::string& sql);
+  // Runs SQL and keeps only success or the engine's error text.
+  Result<bool> exec(const std::string& sql);
+  duckdb_connection handle() { return con_; }
+
+ private:
+  duckdb_connection con_ = nullptr;
+};
+
+struct EngineSettings {
+  // 0 keeps the engine's default (one per core).
+  int threads = 0;
+  // Empty keeps the engine's default.
+  std::string memory_limit;
+};
+
+class Database {
+ public:
+  // An in-memory database. Extensions are never installed or loaded on
+  // demand: the engine must not reach the network while the app runs.
+  static Result<std::unique_ptr<Database>> open_in_memory(const EngineSettings& settings = {});
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  Result<std::unique_ptr<Connection>> connect();
+
+ private:
+  explicit Database(duckdb_database db) : db_(db) {}
+  duckdb_database db_ = nullptr;
+};
+
+// An engine handle for one job: a fresh database and its one connection.
+struct Session {
+  std::unique_ptr<Database> db;
+  std::unique_ptr<Connection> con;
+  Connection& operator*() const { return *con; }
+  Connection* operator->() const { return con.get(); }
+};
+Result<Session> open_session(const EngineSettings& settings = {});
+// A connection to one process-wide engine, for reads that create nothing
+// (metadata probes and pages): opening an engine costs tens of milliseconds,
+// more than reading a page. Nothing is kept in it between calls.
+Result<Session> open_reader_session();
+
+// SQL text for a string literal ('it''s') and for an identifier ("a""b").
+std::string sql_literal(std::string_view text);
+std::string sql_identifier(std::string_view name);
+
+}  // namespace gw::table::engine

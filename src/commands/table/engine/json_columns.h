@@ -1,0 +1,24 @@
+#pragma once
+// Turns a query's answer into the page form the front end reads: one JSON
+// array per column. Booleans, integers of every width (exact) and text map
+// directly; floats use their shortest round-trip form with NaN and infinities
+// as null; every other type is cast to text by the engine first.
+#include "app/outcome.h"
+#include "commands/table/engine/duck.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gw::table::engine {
+
+struct JsonColumns {
+  std::vector<std::string> names;  // in the query's column order
+  json data = json::object();      // name -> array of values
+  std::uint64_t rows = 0;
+};
+
+// Runs `select_sql` (one SELECT) and converts its answer. Failure: the engine's error text.
+Result<JsonColumns> select_as_json_columns(Connection& con, const std::string& select_sql);
+
+}  // namespace gw::table::engine

@@ -1,0 +1,148 @@
+#include "commands/table/io/csv_page.h"
+
+#include "commands/table/common/file_kind.h"
+#include "commands/table/engine/readers.h"
+#include "commands/table/io/csv_schema.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace gw::table::io {
+
+namespace {
+
+using Record = std::vector<CsvField>;
+
+// Strict split: a quote only opens a field, a closing quote must end it.
+Result<std::vector<Record>> split_strict(const std::string& data, std::uint64_t first_row) {
+  using R = Result<std::vector<Record>>;
+  std::vector<Record> records;
+  std::size_t i = 0;
+  const std::size_t n = data.size();
+  if (n >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+  auto row_text = [&]() { return records.empty() ? std::string("the header") : "row " + std::to_string(first_row + records.size() - 1); };
+  while (i < n) {
+    Record record;
+    for (;;) {
+      CsvField field;
+      if (i < n && data[i] == '"') {
+        field.quoted = true;
+        ++i;
+        bool closed = false;
+        while (i < n) {
+          if (data[i] == '"') {
+            if (i + 1 < n && data[i + 1] == '"') {
+              field.text += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            closed = true;
+            break;
+          }
+          field.text += data[i++];
+        }
+        if (!closed) return R::failure("unterminated quote in " + row_text());
+        if (i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
+        if (i < n && data[i] != ',' && data[i] != '\n')
+          return R::failure("unexpected character after a closing quote in " + row_text());
+      } else {
+        while (i < n && data[i] != ',' && data[i] != '\n') {
+          if (data[i] == '"') return R::failure("quote character inside an unquoted field in " + row_text());
+          field.text += data[i++];
+        }
+        if (!field.text.empty() && field.text.back() == '\r') field.text.pop_back();
+      }
+      record.push_back(std::move(field));
+      if (i < n && data[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (i < n) ++i;
+      break;
+    }
+    // A blank line is no record.
+    if (!(record.size() == 1 && !record[0].quoted && record[0].text.empty())) records.push_back(std::move(record));
+  }
+  return records;
+}
+
+json convert(const CsvField& f, const std::string& type, bool& ok) {
+  ok = true;
+  if (!f.quoted && f.text.empty()) return nullptr;
+  const std::string& s = f.text;
+  if (type == "BIGINT") {
+    std::int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return ok = false, nullptr;
+    return v;
+  }
+  if (type == "DOUBLE") {
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size()) return ok = false, nullptr;
+    if (!std::isfinite(v)) return nullptr;
+    return v;
+  }
+  if (type == "BOOLEAN") {
+    std::string lower;
+    for (char c : s) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "true") return true;
+    if (lower == "false") return false;
+    return ok = false, nullptr;
+  }
+  return s;
+}
+
+}  // namespace
+
+Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::vector<std::string>& columns,
+                                          std::uint64_t max_rows, std::uint64_t first_row) {
+  using R = Result<engine::JsonColumns>;
+  if (!is_valid_utf8(bytes)) return R::failure("invalid utf-8 sequence in the page starting at row " + std::to_string(first_row));
+  auto records = split_strict(bytes, first_row);
+  if (!records) return R::failure(records.error());
+  if (records->empty()) return R::failure("empty CSV file: no header row");
+  auto schema = infer_csv_schema_from_text(bytes, engine::kDefaultInferenceRows);
+  if (!schema) return R::failure(schema.error());
+  const std::size_t width = schema->names.size();
+
+  std::vector<std::size_t> picked;
+  if (columns.empty()) {
+    for (std::size_t c = 0; c < width; ++c) picked.push_back(c);
+  } else {
+    for (const auto& name : columns) {
+      std::size_t c = 0;
+      while (c < width && schema->names[c] != name) ++c;
+      if (c == width) return R::failure("column \"" + name + "\" not found in the file's header");
+      picked.push_back(c);
+    }
+  }
+  engine::JsonColumns out;
+  std::vector<json> values(picked.size(), json::array());
+  const std::size_t available = records->size() - 1;
+  const std::size_t rows = static_cast<std::size_t>(std::min<std::uint64_t>(max_rows, available));
+  for (std::size_t r = 0; r < rows; ++r) {
+    const Record& record = (*records)[r + 1];
+    const std::string row = std::to_string(first_row + r);
+    if (record.size() != width)
+      return R::failure("different number of fields in row " + row + ": expected " + std::to_string(width) + ", found " +
+                        std::to_string(record.size()));
+    for (std::size_t k = 0; k < picked.size(); ++k) {
+      bool ok = true;
+      values[k].push_back(convert(record[picked[k]], schema->types[picked[k]], ok));
+      if (!ok)
+        return R::failure("Could not convert string \"" + record[picked[k]].text + "\" to '" + schema->types[picked[k]] +
+                          "' in column \"" + schema->names[picked[k]] + "\", row " + row);
+    }
+  }
+  for (std::size_t k = 0; k < picked.size(); ++k) {
+    out.names.push_back(schema->names[picked[k]]);
+    out.data[schema->names[picked[k]]] = std::move(values[k]);
+  }
+  out.rows = rows;
+  return out;
+}
+
+}  // namespace gw::table::io

@@ -1,0 +1,50 @@
+#pragma once
+// The column names and types of a CSV file, found from its header and first
+// rows. Types are inferred here rather than by the engine's sniffer so that
+// the reader never guesses the dialect or the column count (a stray row would
+// otherwise be taken for the header) and date-like text stays text: a column
+// is BOOLEAN when every value is true/false, BIGINT when every value is a
+// whole number, DOUBLE when every value is a number, VARCHAR otherwise
+// (also when it holds no value at all). Empty unquoted fields are missing.
+#include "app/outcome.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gw::table::io {
+
+struct CsvSchema {
+  std::vector<std::string> names;
+  std::vector<std::string> types;  // BOOLEAN, BIGINT, DOUBLE or VARCHAR
+};
+
+// Fields of one CSV record ('"' quoting, "" for a quote inside quotes).
+struct CsvField {
+  std::string text;
+  bool quoted = false;
+};
+// Splits `data` into records (at most max_records, after the first `skip`).
+std::vector<std::vector<CsvField>> split_csv_records(const std::string& data, std::size_t max_records);
+
+// Infers from the header and the next `rows` records. Failures carry the
+// operating system's text or "empty CSV file: no header row" for an empty file.
+Result<CsvSchema> infer_csv_schema(const std::string& path, std::uint64_t rows);
+// The header probe: the header and the first data row, checked the way the
+// reader checks every row (strict UTF-8, no more fields than the header)
+// without starting the engine, which would scan far more of a large file.
+// Failures: the operating system's text (`io_failure`) or the problem found.
+struct ProbeFailure {
+  bool io_failure = false;
+  std::string text;
+};
+Result<CsvSchema> probe_csv_header(const std::string& path, ProbeFailure& failure);
+
+// The same over bytes already in memory (a header followed by records).
+Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows);
+
+// read_csv(...) over `path` with exactly this schema: header row, ',' and '"',
+// strict, missing for empty fields, strict UTF-8.
+std::string csv_reader(const std::string& path, const CsvSchema& schema);
+
+}  // namespace gw::table::io

@@ -1,0 +1,192 @@
+#include "commands/table/io/line_scan.h"
+
+#include "commands/table/common/os_error.h"
+
+#include <emmintrin.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+
+namespace gw::table::io {
+
+namespace {
+
+constexpr std::size_t kReadBlock = 1 << 20;
+
+// Bit i is set when byte i of the 64-byte block equals c.
+inline std::uint64_t match_mask(const char* p, char c) {
+  const __m128i needle = _mm_set1_epi8(c);
+  const auto m0 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle)));
+  const auto m1 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), needle)));
+  const auto m2 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), needle)));
+  const auto m3 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), needle)));
+  return std::uint64_t(m0) | (std::uint64_t(m1) << 16) | (std::uint64_t(m2) << 32) | (std::uint64_t(m3) << 48);
+}
+
+// Bit i becomes the parity of the set bits 0..i: the "inside quotes" mask
+// when x marks the quote characters (a doubled quote toggles twice).
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+// Reads a whole file through one reusable buffer.
+class BlockReader {
+ public:
+  explicit BlockReader(int fd) : fd_(fd), buffer_(new char[kReadBlock + 64]) {}
+  // Bytes read into data(); 0 at the end; -1 on error (errno set).
+  ssize_t next() {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer_.get(), kReadBlock);
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
+  const char* data() const { return buffer_.get(); }
+
+ private:
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+};
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::uint64_t count_newlines(const char* data, std::size_t size) {
+  std::uint64_t count = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) count += std::popcount(match_mask(data + i, '\n'));
+  for (; i < size; ++i) count += data[i] == '\n';
+  return count;
+}
+
+std::size_t RecordScanner::find(const char* data, std::size_t size, std::uint64_t& wanted) {
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    const std::uint64_t quotes = match_mask(data + i, '"');
+    const std::uint64_t inside = prefix_xor(quotes) ^ in_quotes_;
+    in_quotes_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+    std::uint64_t ends = match_mask(data + i, '\n') & ~inside;
+    const auto n = static_cast<std::uint64_t>(std::popcount(ends));
+    if (n < wanted) {
+      wanted -= n;
+      continue;
+    }
+    for (std::uint64_t k = 1; k < wanted; ++k) ends &= ends - 1;
+    wanted = 0;
+    in_quotes_ = 0;  // a record ends only outside quotes; the next call resumes right after it
+    return i + static_cast<std::size_t>(std::countr_zero(ends));
+  }
+  for (; i < size; ++i) {
+    const char c = data[i];
+    if (c == '"') {
+      in_quotes_ = ~in_quotes_;
+    } else if (c == '\n' && in_quotes_ == 0) {
+      if (--wanted == 0) return i;
+    }
+  }
+  return size;
+}
+
+Result<std::uint64_t> count_csv_rows(const std::string& path) {
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return Result<std::uint64_t>::failure("Failed to count CSV rows: " + os_error_text(errno));
+  ::posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  BlockReader reader(f.fd);
+  std::uint64_t lines = 0;
+  bool any = false;
+  char last = '\n';
+  for (;;) {
+    const ssize_t n = reader.next();
+    if (n < 0) return Result<std::uint64_t>::failure("Failed to count CSV rows: " + os_error_text(errno));
+    if (n == 0) break;
+    any = true;
+    lines += count_newlines(reader.data(), static_cast<std::size_t>(n));
+    last = reader.data()[n - 1];
+  }
+  if (any && last != '\n') ++lines;  // a final line without its line break
+  return lines == 0 ? 0 : lines - 1;
+}
+
+Result<RecordOffsets> find_record_offsets(const std::string& path, const std::vector<std::uint64_t>& records) {
+  using R = Result<RecordOffsets>;
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return R::failure(os_error_text(errno));
+  ::posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  RecordOffsets out;
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return R::failure(os_error_text(errno));
+  out.file_size = static_cast<std::uint64_t>(st.st_size);
+  out.starts.reserve(records.size());
+  BlockReader reader(f.fd);
+  RecordScanner scanner;
+  std::uint64_t base = 0;         // file offset of the current block
+  std::uint64_t next_record = 0;  // index of the record that starts at the next record end + 1
+  bool header_done = false;
+  std::size_t target = 0;         // index into records
+  // Record ends still to pass before the next point of interest.
+  auto wanted_for_next = [&]() -> std::uint64_t {
+    if (!header_done) return 1;
+    return records[target] - next_record;
+  };
+  std::uint64_t wanted = 0;
+  bool have_wanted = false;
+  for (;;) {
+    const ssize_t n = reader.next();
+    if (n < 0) return R::failure(os_error_text(errno));
+    if (n == 0) break;
+    std::size_t pos = 0;
+    const auto size = static_cast<std::size_t>(n);
+    while (pos < size) {
+      // Records already at their start (e.g. record 0 right after the header).
+      while (header_done && target < records.size() && records[target] == next_record) {
+        out.starts.push_back(base + pos);
+        ++target;
+      }
+      if (header_done && target == records.size()) return out;
+      if (!have_wanted) {
+        wanted = wanted_for_next();
+        have_wanted = true;
+      }
+      const std::uint64_t before = wanted;
+      const std::size_t hit = scanner.find(reader.data() + pos, size - pos, wanted);
+      if (wanted != 0) {
+        if (header_done) next_record += before - wanted;
+        break;
+      }
+      have_wanted = false;
+      pos += hit + 1;
+      if (!header_done) {
+        header_done = true;
+        out.header_end = base + pos;
+      } else {
+        next_record += before;
+      }
+    }
+    base += size;
+  }
+  // End of file: the header (if any) has ended, every remaining record starts at the end.
+  if (!header_done) out.header_end = base;
+  for (; target < records.size(); ++target) {
+    // A final record without a line break starts where the last line ended.
+    out.starts.push_back(base);
+  }
+  return out;
+}
+
+}  // namespace gw::table::io

@@ -1,0 +1,6 @@
+#pragma once
+#include "facilities/log/logger.h"
+
+namespace gw::table::io {
+inline const log::Logger kLog("gridwren::commands::table::io");
+}  // namespace gw::table::io

@@ -1,0 +1,143 @@
+// get_file_metadata: size, modification time, column names and row count of a table file.
+#include "commands/table/common/file_kind.h"
+#include "commands/table/common/os_error.h"
+#include "commands/table/common/timing.h"
+#include "commands/table/engine/duck.h"
+#include "commands/table/engine/readers.h"
+#include "commands/table/errors/humanize.h"
+#include "commands/table/io/commands.h"
+#include "commands/table/io/csv_schema.h"
+#include "commands/table/io/line_scan.h"
+#include "commands/table/io/log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gw::table::io {
+
+namespace {
+
+const std::string kTag = "[get_file_metadata] ";
+
+std::string engine_text(const std::string& raw) { return errors::strip_engine_diagnostics(raw); }
+
+Result<bool> can_open(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Result<bool>::failure(os_error_text(errno));
+  ::close(fd);
+  return true;
+}
+
+json metadata_json(std::uint64_t filesize, const std::vector<std::string>& names, std::uint64_t rows,
+                   std::int64_t modified_at) {
+  json out = json::object();
+  out["filesize"] = filesize;
+  out["column_names"] = names;
+  out["num_rows"] = rows;
+  out["modified_at"] = modified_at;
+  return out;
+}
+
+Outcome csv_metadata(const std::string& path, std::uint64_t filesize, std::int64_t modified) {
+  Stopwatch step;
+  ProbeFailure failure;
+  auto schema = probe_csv_header(path, failure);
+  if (!schema)
+    return Outcome::failure((failure.io_failure ? "Failed to read CSV header: " : "Failed to parse CSV header: ") + failure.text);
+  kLog.info(kTag + "CSV header read in " + step.text() + "ms - " + std::to_string(schema->names.size()) + " columns");
+  Stopwatch count_step;
+  auto rows = count_csv_rows(path);
+  if (!rows) return Outcome::failure(rows.error());
+  kLog.info(kTag + "Row counting completed in " + count_step.text() + "ms - " + std::to_string(*rows) + " rows");
+  kLog.info(kTag + "CSV completed in " + step.text() + "ms");
+  return Outcome::success(metadata_json(filesize, schema->names, *rows, modified));
+}
+
+Outcome parquet_metadata(const std::string& path, std::uint64_t filesize, std::int64_t modified) {
+  Stopwatch step;
+  if (auto ok = can_open(path); !ok) return Outcome::failure("Failed to open Parquet file: " + ok.error());
+  auto session = engine::open_reader_session();
+  if (!session) return Outcome::failure("Failed to open Parquet file: " + session.error());
+  // Both answers come from the file's footer; no row data is read.
+  auto schema = (*session)->query("SELECT * FROM " + engine::parquet_reader(path) + " LIMIT 0");
+  if (!schema) return Outcome::failure("Failed to read Parquet schema: " + engine_text(schema.error()));
+  const auto names = schema.value().column_names();
+  kLog.info(kTag + "Parquet schema read in " + step.text() + "ms - " + std::to_string(names.size()) + " columns");
+  Stopwatch count_step;
+  if (auto ok = can_open(path); !ok) return Outcome::failure("Failed to open Parquet file: " + ok.error());
+  auto count = (*session)->query("SELECT COALESCE(SUM(num_rows), 0) FROM parquet_file_metadata(" +
+                                 engine::sql_literal(path) + ")");
+  if (!count) return Outcome::failure("Failed to read Parquet: " + engine_text(count.error()));
+  const auto rows = static_cast<std::uint64_t>(count.value().scalar_int());
+  kLog.info(kTag + "Row counting completed in " + count_step.text() + "ms - " + std::to_string(rows) + " rows");
+  kLog.info(kTag + "Parquet completed in " + step.text() + "ms");
+  return Outcome::success(metadata_json(filesize, names, rows, modified));
+}
+
+Outcome json_metadata(const std::string& path, bool lines, std::uint64_t filesize, std::int64_t modified) {
+  Stopwatch step;
+  if (auto ok = can_open(path); !ok) return Outcome::failure("Failed to open JSON file: " + ok.error());
+  const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
+  auto session = engine::open_session();
+  if (!session) return Outcome::failure(read_failure + session.error());
+  // The whole file is parsed: a malformed record anywhere fails the read.
+  auto count = (*session)->query("SELECT count(*) FROM (SELECT * FROM " + engine::json_reader(path, lines) + ")");
+  if (!count) return Outcome::failure(read_failure + engine_text(count.error()));
+  auto schema = (*session)->query("SELECT * FROM " + engine::json_reader(path, lines) + " LIMIT 0");
+  if (!schema) return Outcome::failure(read_failure + engine_text(schema.error()));
+  const auto rows = static_cast<std::uint64_t>(count.value().scalar_int());
+  const auto names = schema.value().column_names();
+  kLog.info(kTag + "JSON read in " + step.text() + "ms - " + std::to_string(rows) + " rows, " +
+            std::to_string(names.size()) + " columns");
+  kLog.info(kTag + "JSON completed in " + step.text() + "ms");
+  return Outcome::success(metadata_json(filesize, names, rows, modified));
+}
+
+Outcome run(const std::string& path) {
+  Stopwatch task;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Outcome::failure("Failed to get file metadata: " + os_error_text(errno));
+  const auto filesize = static_cast<std::uint64_t>(st.st_size);
+  if (st.st_mtim.tv_sec < 0)
+    return Outcome::failure("Failed to convert modified time: second time provided was later than self");
+  const std::int64_t modified =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + static_cast<std::int64_t>(st.st_mtim.tv_nsec / 1000000);
+
+  const auto ext = extension_of(path);
+  if (!ext) return Outcome::failure("Invalid file extension");
+  switch (ext->kind) {
+    case FileKind::Excel:
+      kLog.info(kTag + "Failed: Excel not supported - elapsed: " + task.text() + "ms");
+      return Outcome::failure("Excel file reading not yet supported. Please convert to CSV first.");
+    case FileKind::Unknown:
+      kLog.info(kTag + "Failed: Unsupported file type: " + ext->lower + " - elapsed: " + task.text() + "ms");
+      return Outcome::failure("Unsupported file type: " + ext->lower);
+    case FileKind::Csv:
+      return csv_metadata(path, filesize, modified);
+    case FileKind::Parquet:
+      return parquet_metadata(path, filesize, modified);
+    case FileKind::Json:
+      return json_metadata(path, false, filesize, modified);
+    case FileKind::JsonLines:
+      return json_metadata(path, true, filesize, modified);
+  }
+  return Outcome::failure("Unsupported file type: " + ext->lower);
+}
+
+}  // namespace
+
+Outcome get_file_metadata(const std::string& path) {
+  Stopwatch total;
+  kLog.info(kTag + "Starting - file: " + path);
+  Outcome result = Outcome::failure("");
+  try {
+    result = run(path);
+  } catch (const std::exception& e) {
+    result = Outcome::failure(std::string("Task execution error: ") + e.what());
+  }
+  kLog.info(kTag + "Total execution time: " + total.text() + "ms");
+  return result;
+}
+
+}  // namespace gw::table::io

@@ -1,0 +1,83 @@
+// save_table: exports a CSV or Parquet file as CSV.
+#include "commands/table/common/file_kind.h"
+#include "commands/table/common/os_error.h"
+#include "commands/table/common/temp_dir.h"
+#include "commands/table/common/timing.h"
+#include "commands/table/engine/duck.h"
+#include "commands/table/engine/readers.h"
+#include "commands/table/errors/humanize.h"
+#include "commands/table/io/commands.h"
+#include "commands/table/io/csv_schema.h"
+#include "commands/table/io/log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace gw::table::io {
+
+namespace {
+
+const std::string kTag = "[save_table] ";
+
+std::string engine_text(const std::string& raw) { return errors::strip_engine_diagnostics(raw); }
+
+Outcome run(const std::string& input, const std::string& output) {
+  Stopwatch task;
+  const auto ext = extension_of(input);
+  if (!ext) return Outcome::failure("Invalid input file extension");
+  auto session = engine::open_session();
+  if (!session) return Outcome::failure("Failed to read CSV: " + session.error());
+  // The input is read completely before the output is created, so saving a
+  // file onto itself cannot lose it.
+  if (ext->kind == FileKind::Csv) {
+    auto schema = infer_csv_schema(input, engine::kDefaultInferenceRows);
+    if (!schema) {
+      const bool io_failure = schema.error().rfind("empty CSV", 0) != 0;
+      return Outcome::failure((io_failure ? "Failed to read CSV: " : "Failed to parse CSV: ") + schema.error());
+    }
+    if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + csv_reader(input, *schema)); !ok)
+      return Outcome::failure("Failed to parse CSV: " + engine_text(ok.error()));
+  } else if (ext->kind == FileKind::Parquet) {
+    int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Outcome::failure("Failed to open Parquet file: " + os_error_text(errno));
+    ::close(fd);
+    if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + engine::parquet_reader(input)); !ok)
+      return Outcome::failure("Failed to read Parquet: " + engine_text(ok.error()));
+  } else if (ext->kind == FileKind::Excel) {
+    return Outcome::failure("Excel file export is not yet supported. Please convert to CSV first.");
+  } else {
+    return Outcome::failure("Unsupported input file type: " + ext->lower);
+  }
+  Stopwatch step;
+  auto shape = (*session)->query("SELECT count(*) FROM frame");
+  auto cols = (*session)->query("SELECT * FROM frame LIMIT 0");
+  if (!shape || !cols) return Outcome::failure("Failed to read CSV: " + (shape ? cols.error() : shape.error()));
+  kLog.info(kTag + "File read in " + task.text() + "ms - " + std::to_string(shape.value().scalar_int()) + " rows, " +
+            std::to_string(cols.value().column_count()) + " cols");
+  step.restart();
+  if (auto ok = create_empty_file(output); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
+  if (auto ok = (*session)->exec("COPY (SELECT * FROM frame ORDER BY rowid) TO " + engine::sql_literal(output) + " " +
+                                 engine::csv_writer_options());
+      !ok)
+    return Outcome::failure("Failed to write CSV: " + engine_text(ok.error()));
+  kLog.info(kTag + "File written in " + step.text() + "ms");
+  kLog.info(kTag + "Blocking task completed in " + task.text() + "ms");
+  return Outcome::success(nullptr);
+}
+
+}  // namespace
+
+Outcome save_table(const std::string& input, const std::string& output) {
+  Stopwatch total;
+  kLog.info(kTag + "Starting - input: " + input + ", output: " + output);
+  Outcome result = Outcome::failure("");
+  try {
+    result = run(input, output);
+  } catch (const std::exception& e) {
+    result = Outcome::failure(std::string("Task execution error: ") + e.what());
+  }
+  kLog.info(kTag + "Total execution time: " + total.text() + "ms");
+  return result;
+}
+
+}  // namespace gw::table::io

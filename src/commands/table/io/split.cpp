@@ -1,0 +1,164 @@
+// split_table: cuts a table into CSV parts of nearly equal row counts.
+#include "commands/table/common/file_kind.h"
+#include "commands/table/common/temp_dir.h"
+#include "commands/table/common/timing.h"
+#include "commands/table/engine/duck.h"
+#include "commands/table/engine/readers.h"
+#include "commands/table/errors/humanize.h"
+#include "commands/table/io/commands.h"
+#include "commands/table/io/csv_schema.h"
+#include "commands/table/io/csv_slice.h"
+#include "commands/table/io/line_scan.h"
+#include "commands/table/io/log.h"
+
+#include <filesystem>
+
+namespace gw::table::io {
+
+namespace {
+
+const std::string kTag = "[split_table] ";
+
+std::string engine_text(const std::string& raw) { return errors::strip_engine_diagnostics(raw); }
+
+struct Chunk {
+  std::uint64_t start, end;
+};
+
+// The chunk size is rows / splits rounded up; a chunk that would start at or
+// past the last row is not produced, nor any after it.
+std::vector<Chunk> chunks_of(std::uint64_t rows, std::uint64_t splits) {
+  std::vector<Chunk> out;
+  if (rows == 0) return out;
+  const std::uint64_t size = rows / splits + (rows % splits != 0 ? 1 : 0);
+  for (std::uint64_t i = 0; i < splits; ++i) {
+    const std::uint64_t start = i * size;
+    if (start >= rows) break;
+    out.push_back({start, std::min(rows, start + size)});
+  }
+  return out;
+}
+
+std::string output_path(const std::string& dir, const std::string& stem, const Chunk& c) {
+  return (std::filesystem::path(dir) / (stem + "_" + std::to_string(c.start) + "_" + std::to_string(c.end) + ".csv")).string();
+}
+
+// Engine failures that come from the reader rather than the writer.
+bool is_read_failure(const std::string& text) {
+  return text.find("CSV Error") != std::string::npos || text.find("Conversion Error") != std::string::npos ||
+         text.find("Invalid Input Error") != std::string::npos;
+}
+
+Outcome split_text(const SplitRequest& rq) {
+  Stopwatch step;
+  auto scratch = TempDir::create();
+  if (!scratch) return Outcome::failure("Failed to parse CSV data: " + scratch.error());
+  const std::string source = scratch->file("data.csv");
+  if (auto ok = write_file(source, *rq.csv_data); !ok) return Outcome::failure("Failed to parse CSV data: " + ok.error());
+  auto schema = infer_csv_schema_from_text(*rq.csv_data, engine::kDefaultInferenceRows);
+  if (!schema) return Outcome::failure("Failed to parse CSV data: " + schema.error());
+  auto session = engine::open_session();
+  if (!session) return Outcome::failure("Failed to parse CSV data: " + session.error());
+  if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + csv_reader(source, *schema)); !ok)
+    return Outcome::failure("Failed to parse CSV data: " + engine_text(ok.error()));
+  auto count = (*session)->query("SELECT count(*) FROM frame");
+  if (!count) return Outcome::failure("Failed to parse CSV data: " + engine_text(count.error()));
+  const auto rows = static_cast<std::uint64_t>(count.value().scalar_int());
+  kLog.info(kTag + "CSV parsing completed in " + step.text() + "ms");
+
+  step.restart();
+  const auto chunks = chunks_of(rows, rq.num_splits);
+  for (const auto& c : chunks) {
+    const std::string out = output_path(rq.output_dir, "data", c);
+    if (auto ok = create_empty_file(out); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
+    auto ok = (*session)->exec("COPY (SELECT * FROM frame WHERE rowid >= " + std::to_string(c.start) +
+                               " AND rowid < " + std::to_string(c.end) + " ORDER BY rowid) TO " +
+                               engine::sql_literal(out) + " " + engine::csv_writer_options());
+    if (!ok) return Outcome::failure("Failed to write CSV: " + engine_text(ok.error()));
+  }
+  kLog.info(kTag + "Split and write completed in " + step.text() + "ms - " + std::to_string(chunks.size()) + " files created");
+  return Outcome::success(nullptr);
+}
+
+Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
+  const std::string& path = *rq.input_path;
+  const auto ext = extension_of(path);
+  if (!ext) return Outcome::failure("Invalid file extension");
+  if (ext->kind == FileKind::Excel) {
+    kLog.info(kTag + "Failed: Excel not supported - elapsed: " + total.text() + "ms");
+    return Outcome::failure("Excel file splitting is not yet supported. Please convert to CSV first.");
+  }
+  if (ext->kind != FileKind::Csv) {
+    kLog.info(kTag + "Failed: Unsupported file type: " + ext->lower + " - elapsed: " + total.text() + "ms");
+    return Outcome::failure("Unsupported file type: " + ext->lower);
+  }
+
+  Stopwatch task;
+  const auto stem = file_stem(path);
+  if (!stem) return Outcome::failure("Invalid filename");
+  Stopwatch step;
+  auto rows = count_csv_rows(path);
+  if (!rows) return Outcome::failure(rows.error());
+  kLog.info(kTag + "Row counting completed in " + step.text() + "ms - total: " + std::to_string(*rows) + " rows");
+
+  step.restart();
+  const auto chunks = chunks_of(*rows, rq.num_splits);
+  // One scan finds where every chunk starts, so no chunk re-reads the file from its start.
+  std::vector<std::uint64_t> bounds;
+  for (const auto& c : chunks) bounds.push_back(c.start);
+  if (!chunks.empty()) bounds.push_back(chunks.back().end);
+  auto offsets = find_record_offsets(path, bounds);
+  if (!offsets) return Outcome::failure("Failed to read CSV chunk 1: " + offsets.error());
+  auto scratch = TempDir::create();
+  if (!scratch) return Outcome::failure("Failed to read CSV chunk 1: " + scratch.error());
+  const std::string slice = scratch->file("chunk.csv");
+
+  for (std::size_t k = 0; k < chunks.size(); ++k) {
+    Stopwatch chunk_step;
+    const std::string number = std::to_string(k + 1);
+    const Chunk& c = chunks[k];
+    if (auto ok = write_csv_slice(path, offsets->header_end, offsets->starts[k], offsets->starts[k + 1], slice); !ok)
+      return Outcome::failure("Failed to read CSV chunk " + number + ": " + ok.error());
+    auto schema = infer_csv_schema(slice, engine::kDefaultInferenceRows);
+    if (!schema) return Outcome::failure("Failed to read CSV chunk " + number + ": " + schema.error());
+    const std::string out = output_path(rq.output_dir, *stem, c);
+    if (auto ok = create_empty_file(out); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
+    // A fresh engine per part: an engine reused across parts keeps buffers
+    // from every part it wrote, and memory must hold one part at most.
+    auto session = engine::open_session({0, "128MB"});
+    if (!session) return Outcome::failure("Failed to read CSV chunk " + number + ": " + session.error());
+    // The slice holds exactly the chunk's records; a LIMIT here would only slow the copy down.
+    auto ok = (*session)->exec("COPY (SELECT * FROM " + csv_reader(slice, *schema) + ") TO " +
+                               engine::sql_literal(out) + " " + engine::csv_writer_options());
+    if (!ok) {
+      if (is_read_failure(ok.error()))
+        return Outcome::failure("Failed to parse CSV chunk " + number + ": " + engine_text(ok.error()));
+      return Outcome::failure("Failed to write CSV: " + engine_text(ok.error()));
+    }
+    kLog.info(kTag + "Chunk " + number + " processed in " + chunk_step.text() + "ms - rows: " + std::to_string(c.start) +
+              "-" + std::to_string(c.end));
+  }
+  kLog.info(kTag + "All chunks processed in " + step.text() + "ms - " + std::to_string(chunks.size()) + " files created");
+  kLog.info(kTag + "Blocking task completed in " + task.text() + "ms");
+  return Outcome::success(nullptr);
+}
+
+}  // namespace
+
+Outcome split_table(const SplitRequest& rq) {
+  Stopwatch total;
+  if (!rq.csv_data && !rq.input_path) return Outcome::failure("Either csv_data or input_path must be provided");
+  kLog.info(kTag + "Starting - input: " + (rq.csv_data ? "csv_data" : "file_path") +
+            ", splits: " + std::to_string(rq.num_splits));
+  if (rq.num_splits < 2) return Outcome::failure("Number of splits must be at least 2");
+  Outcome result = Outcome::failure("");
+  try {
+    result = rq.csv_data ? split_text(rq) : split_file(rq, total);
+  } catch (const std::exception& e) {
+    result = Outcome::failure(std::string("Task execution error: ") + e.what());
+  }
+  kLog.info(kTag + "Total execution time: " + total.text() + "ms");
+  return result;
+}
+
+}  // namespace gw::table::io

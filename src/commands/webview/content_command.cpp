@@ -1,0 +1,108 @@
+// get_content: the page's markup, text, title and address, with the markup compacted.
+#include "commands/webview/command_parts.h"
+#include "commands/webview/content/compaction.h"
+#include "commands/webview/result_poll.h"
+
+namespace gw::webview {
+
+namespace {
+
+// Reads the reported envelope into the command's answer (the uncompacted
+// record inside a success envelope), or the error text of the failing step.
+Outcome read_content(const std::string& label, const std::string& text) {
+  json envelope;
+  try {
+    envelope = json::parse(text);
+  } catch (const json::exception& e) {
+    kLog.error("get_content: Failed to parse result JSON: " + std::string(e.what()));
+    return Outcome::failure("Failed to parse result: " + std::string(e.what()));
+  }
+  auto success = envelope.is_object() ? envelope.find("success") : envelope.end();
+  if (!envelope.is_object() || success == envelope.end() || !success->is_boolean()) {
+    kLog.error("get_content: Result missing 'success' field");
+    return Outcome::failure("Result missing 'success' field");
+  }
+  if (!success->get<bool>()) {
+    auto error = envelope.find("error");
+    std::string message = error != envelope.end() && error->is_string() ? error->get<std::string>() : "Unknown error";
+    kLog.error("get_content: Error getting content for webview '" + label + "': " + message);
+    return Outcome::failure(message);
+  }
+  auto value = envelope.find("value");
+  if (value == envelope.end()) {
+    kLog.error("get_content: Result missing 'value' field");
+    return Outcome::failure("Result missing 'value' field");
+  }
+  kLog.debug("get_content: Deserializing content");
+  for (const char* field : {"html", "text", "title", "url"}) {
+    std::string why;
+    if (!value->is_object()) {
+      why = "invalid type: expected struct WebviewContent, found " + std::string(value->type_name());
+    } else if (!value->contains(field)) {
+      why = std::string("missing field `") + field + "`";
+    } else if (!(*value)[field].is_string()) {
+      why = std::string("invalid type for `") + field + "`: expected a string, found " + (*value)[field].type_name();
+    }
+    if (!why.empty()) {
+      kLog.error("get_content: Failed to deserialize content: " + why);
+      return Outcome::failure("Failed to deserialize content: " + why);
+    }
+  }
+  return Outcome::success(json{{"html", (*value)["html"]},
+                               {"text", (*value)["text"]},
+                               {"title", (*value)["title"]},
+                               {"url", (*value)["url"]}});
+}
+
+}  // namespace
+
+void add_content_command(CommandRegistry& registry, const Services& s) {
+  registry.add(view_command<LabelArgs>("get_content", [s](const LabelArgs& a, const Caller&, Reply reply) {
+    kLog.debug("Getting content for webview '" + a.label + "'");
+    if (!s->views.view_exists(a.label)) {
+      kLog.error(not_found_text(a.label));
+      return reply(Outcome::failure(not_found_text(a.label)));
+    }
+    auto key = s->results.issue("content_", a.label);
+    if (!key) {
+      kLog.error("get_content: Failed to execute script in webview '" + a.label + "': " + key.error());
+      return reply(Outcome::failure("Failed to get content: " + key.error()));
+    }
+    kLog.debug("get_content: Executing content extraction script");
+    if (auto ran = s->views.run_script(a.label, content_script(*key, s->store_call())); !ran) {
+      s->results.release(*key);
+      kLog.error("get_content: Failed to execute script in webview '" + a.label + "': " + ran.error());
+      return reply(Outcome::failure("Failed to get content: " + ran.error()));
+    }
+    kLog.debug("get_content: Script executed, waiting for result with key: '" + *key + "'");
+    const int attempts = s->limits.content.attempts;
+    poll_result(*s, *key, s->limits.content,
+                [s, label = a.label, attempts, reply = std::move(reply)](std::optional<PolledResult> polled) {
+                  if (!polled) {
+                    kLog.error("get_content: Timeout while getting content for webview '" + label + "' (attempted " +
+                               std::to_string(attempts) + " times)");
+                    return reply(Outcome::failure("Timeout while getting content"));
+                  }
+                  kLog.debug("get_content: Result received (attempt " + std::to_string(polled->attempt) + ")");
+                  Outcome content = read_content(label, polled->text);
+                  if (!content.ok()) return reply(std::move(content));
+                  json& page = content.value();
+                  kLog.debug("get_content: Compressing HTML content");
+                  auto compacted = compact_html(page["html"].get_ref<const std::string&>());
+                  if (!compacted) {
+                    kLog.error("get_content: Failed to compress HTML: " + compacted.error());
+                    return reply(Outcome::failure(compacted.error()));
+                  }
+                  page["html"] = *compacted;
+                  s->registry.record_use(label);
+                  const auto& text = page["text"].get_ref<const std::string&>();
+                  kLog.info("get_content: Successfully retrieved content for webview '" + label + "' (title: '" +
+                            page["title"].get<std::string>() + "', url: '" + page["url"].get<std::string>() +
+                            "', html_size: " + std::to_string(compacted->size()) +
+                            " chars, text_size: " + std::to_string(text.size()) + " chars)");
+                  reply(std::move(content));
+                });
+  }));
+}
+
+}  // namespace gw::webview

@@ -1,0 +1,14 @@
+#pragma once
+// fs.*: file operations for the front end, each confined to an FsScope.
+#include "app/command_registry.h"
+#include "facilities/fs/fs_scope.h"
+#include "facilities/system/resource_table.h"
+
+#include <memory>
+
+namespace gw::facilities {
+
+// `scope` must outlive the registry.
+void register_fs_facility(CommandRegistry& registry, FsScope& scope, std::shared_ptr<ResourceTable> resources);
+
+}  // namespace gw::facilities

@@ -1,0 +1,433 @@
+#include "platform/gtk/browser_views_gtk.h"
+
+#include "app/app_config.h"
+#include "facilities/log/logger.h"
+
+#include <gdk/x11/gdkx.h>
+
+#include <cmath>
+#include <vector>
+
+namespace gw::platform::gtk {
+
+namespace {
+
+const log::Logger kLog("gridwren::platform::browser_views");
+
+// The name pages use: window.webkit.messageHandlers.gridwren.postMessage({cmd, args}).
+constexpr const char* kPageBridgeName = "gridwren";
+
+// Until the front end places it, an embedded view is a single pixel in the
+// corner of its window, so that it draws no attention.
+constexpr GdkRectangle kInitialRect{0, 0, 1, 1};
+constexpr int kStandaloneWidth = 1024;
+constexpr int kStandaloneHeight = 768;
+
+ViewStatus failure(std::string text) { return ViewStatus::failure(std::move(text)); }
+
+std::string not_found(std::string_view label) { return "no browser view with label '" + std::string(label) + "'"; }
+
+std::string theme_css(ViewTheme theme) {
+  return theme == ViewTheme::Dark ? ":root { color-scheme: dark !important; }"
+                                  : ":root { color-scheme: light !important; }";
+}
+
+void post_to_main(std::function<void()> job) {
+  auto* heap = new std::function<void()>(std::move(job));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// Replies are built in a script context of our own that lives as long as
+// the process: WebKit lets go of the message's context once the signal has
+// run, while it may release the reply value later.
+JSCContext* reply_context() {
+  static JSCContext* context = jsc_context_new();
+  return context;
+}
+
+// Holds a page's pending reply until the host answers.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+};
+
+void deliver(const std::shared_ptr<PendingReply>& pending, const Outcome& outcome) {
+  if (!outcome.ok()) {
+    webkit_script_message_reply_return_error_message(pending->reply, outcome.error().c_str());
+    return;
+  }
+  std::string text = outcome.value().dump(-1, ' ', false, json::error_handler_t::replace);
+  JSCValue* value = jsc_value_new_from_json(reply_context(), text.c_str());
+  webkit_script_message_reply_return_value(pending->reply, value);
+  g_object_unref(value);
+}
+
+void log_script_outcome(GObject* source, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) {
+    // The script reports through the bridge; a script that failed to run simply never reports.
+    kLog.debug(std::string("page script did not complete: ") + error->message);
+    g_error_free(error);
+  }
+}
+
+}  // namespace
+
+struct BrowserViewsGtk::View {
+  BrowserViewsGtk* owner = nullptr;
+  std::string label;
+  WebKitWebView* web_view = nullptr;  // owned reference
+  GtkOverlay* overlay = nullptr;      // embedded: the window the view lies over
+  GtkWindow* window = nullptr;        // standalone: the view's own window
+  GdkRectangle rect = kInitialRect;
+  bool has_document = false;          // the first page has committed (or failed)
+  std::vector<std::string> waiting_scripts;
+  WebKitUserStyleSheet* theme_sheet = nullptr;
+};
+
+BrowserViewsGtk::BrowserViewsGtk(OverlayLookup overlays, const Dispatcher& dispatcher, BrowserViewsGtkOptions options)
+    : overlays_(std::move(overlays)), dispatcher_(dispatcher), options_(std::move(options)) {
+  if (options_.app_origin.empty()) options_.app_origin = std::string(config::kAppOrigin);
+}
+
+BrowserViewsGtk::~BrowserViewsGtk() {
+  std::vector<std::string> labels;
+  for (const auto& [label, view] : views_) labels.push_back(label);
+  for (const auto& label : labels) close(label);
+  for (GtkOverlay* overlay : watched_overlays_) {
+    g_signal_handlers_disconnect_by_data(overlay, this);
+    g_object_weak_unref(G_OBJECT(overlay), on_overlay_finalized, this);
+  }
+}
+
+void BrowserViewsGtk::use_context(WebKitWebContext* context, WebKitNetworkSession* network_session) {
+  options_.context = context;
+  options_.network_session = network_session;
+}
+
+BrowserViewsGtk::View* BrowserViewsGtk::find(std::string_view label) const {
+  auto it = views_.find(label);
+  return it == views_.end() ? nullptr : it->second.get();
+}
+
+WebKitWebView* BrowserViewsGtk::web_view(std::string_view label) const {
+  View* view = find(label);
+  return view != nullptr ? view->web_view : nullptr;
+}
+
+bool BrowserViewsGtk::window_exists(std::string_view label) const {
+  return find(label) != nullptr || overlays_(label) != nullptr;
+}
+
+bool BrowserViewsGtk::view_exists(std::string_view label) const { return find(label) != nullptr; }
+
+ViewStatus BrowserViewsGtk::create(const ViewRequest& request) {
+  if (window_exists(request.label)) return failure("a window with label '" + request.label + "' already exists");
+
+  auto view = std::make_unique<View>();
+  view->owner = this;
+  view->label = request.label;
+
+  // Each view has its own content manager, so its bridge knows which view is talking.
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  WebKitWebContext* context = options_.context != nullptr ? options_.context : webkit_web_context_get_default();
+  WebKitNetworkSession* session =
+      options_.network_session != nullptr ? options_.network_session : webkit_network_session_get_default();
+  view->web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
+                                                session, "user-content-manager", manager, nullptr));
+  g_object_unref(manager);
+  g_object_ref_sink(view->web_view);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kPageBridgeName, nullptr);
+  std::string signal = std::string("script-message-with-reply-received::") + kPageBridgeName;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_page_message), view.get());
+  g_signal_connect(view->web_view, "load-changed", G_CALLBACK(on_load_changed), view.get());
+  g_signal_connect(view->web_view, "load-failed", G_CALLBACK(on_load_failed), view.get());
+
+  View* raw = view.get();
+  views_.emplace(request.label, std::move(view));
+  if (request.theme && *request.theme != ViewTheme::Auto) set_theme(request.label, *request.theme);
+
+  GtkOverlay* overlay = request.embed_in ? overlays_(*request.embed_in) : nullptr;
+  if (overlay != nullptr) {
+    raw->overlay = overlay;
+    watch_overlay(overlay);
+    gtk_overlay_add_overlay(overlay, GTK_WIDGET(raw->web_view));
+  } else {
+    raw->window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_title(raw->window, request.title.c_str());
+    gtk_window_set_default_size(raw->window, kStandaloneWidth, kStandaloneHeight);
+    gtk_window_set_child(raw->window, GTK_WIDGET(raw->web_view));
+    g_signal_connect(raw->window, "destroy", G_CALLBACK(on_standalone_destroyed), raw);
+    gtk_window_present(raw->window);
+  }
+  webkit_web_view_load_uri(raw->web_view, request.url.c_str());
+  kLog.debug("browser view '" + request.label + "' created" + (overlay != nullptr ? " over its parent" : " standalone"));
+  return ok_status();
+}
+
+ViewStatus BrowserViewsGtk::run_script(std::string_view label, std::string_view script) {
+  View* view = find(label);
+  if (view == nullptr) return failure(not_found(label));
+  if (!view->has_document) {
+    view->waiting_scripts.emplace_back(script);
+    return ok_status();
+  }
+  webkit_web_view_evaluate_javascript(view->web_view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, log_script_outcome, nullptr);
+  return ok_status();
+}
+
+Result<std::string> BrowserViewsGtk::current_url(std::string_view label) const {
+  View* view = find(label);
+  if (view == nullptr) return Result<std::string>::failure(not_found(label));
+  const char* uri = webkit_web_view_get_uri(view->web_view);
+  if (uri == nullptr) return Result<std::string>::failure("the view has no address yet");
+  return std::string(uri);
+}
+
+Result<std::string> BrowserViewsGtk::current_title(std::string_view label) const {
+  View* view = find(label);
+  if (view == nullptr) return Result<std::string>::failure(not_found(label));
+  const char* title = webkit_web_view_get_title(view->web_view);
+  return std::string(title != nullptr ? title : "");
+}
+
+ViewStatus BrowserViewsGtk::set_size(std::string_view label, double width, double height) {
+  View* view = find(label);
+  if (view == nullptr) return failure(not_found(label));
+  if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0) {
+    return failure("invalid size " + std::to_string(width) + " x " + std::to_string(height));
+  }
+  view->rect.width = static_cast<int>(std::lround(width));
+  view->rect.height = static_cast<int>(std::lround(height));
+  if (view->overlay != nullptr) {
+    gtk_widget_queue_allocate(GTK_WIDGET(view->overlay));
+  } else {
+    gtk_window_set_default_size(view->window, view->rect.width, view->rect.height);
+  }
+  return ok_status();
+}
+
+std::pair<double, double> BrowserViewsGtk::overlay_screen_origin(GtkOverlay* overlay) {
+  GtkWidget* widget = GTK_WIDGET(overlay);
+  GtkNative* native = gtk_widget_get_native(widget);
+  if (native == nullptr) return {0, 0};
+  graphene_point_t inside{0, 0};
+  graphene_point_t in_native{0, 0};
+  if (!gtk_widget_compute_point(widget, GTK_WIDGET(native), &inside, &in_native)) in_native = inside;
+  double surface_dx = 0, surface_dy = 0;
+  gtk_native_get_surface_transform(native, &surface_dx, &surface_dy);
+  double x = in_native.x + surface_dx;
+  double y = in_native.y + surface_dy;
+  // Only X11 tells a client where its windows are; elsewhere the window's own
+  // corner is the best origin there is.
+  GdkSurface* surface = gtk_native_get_surface(native);
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  if (surface != nullptr && GDK_IS_X11_DISPLAY(display)) {
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    Window child;
+    int root_x = 0, root_y = 0;
+    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &root_x,
+                          &root_y, &child);
+    const double scale = gdk_surface_get_scale_factor(surface);
+    x += root_x / scale;
+    y += root_y / scale;
+  }
+  return {x, y};
+}
+
+ViewStatus BrowserViewsGtk::set_position(std::string_view label, double screen_x, double screen_y) {
+  View* view = find(label);
+  if (view == nullptr) return failure(not_found(label));
+  if (!std::isfinite(screen_x) || !std::isfinite(screen_y)) return failure("invalid position");
+  if (view->overlay != nullptr) {
+    auto [origin_x, origin_y] = overlay_screen_origin(view->overlay);
+    view->rect.x = static_cast<int>(std::lround(screen_x - origin_x));
+    view->rect.y = static_cast<int>(std::lround(screen_y - origin_y));
+    gtk_widget_queue_allocate(GTK_WIDGET(view->overlay));
+    return ok_status();
+  }
+  // A standalone window: GTK 4 leaves placement to the display server; X11 takes a request.
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(view->window));
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(view->window));
+  if (surface != nullptr && GDK_IS_X11_DISPLAY(display)) {
+    const double scale = gdk_surface_get_scale_factor(surface);
+    XMoveWindow(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface),
+                static_cast<int>(std::lround(screen_x * scale)), static_cast<int>(std::lround(screen_y * scale)));
+  }
+  return ok_status();
+}
+
+ViewStatus BrowserViewsGtk::set_visible(std::string_view label, bool visible) {
+  View* view = find(label);
+  if (view == nullptr) return failure(not_found(label));
+  GtkWidget* widget = view->overlay != nullptr ? GTK_WIDGET(view->web_view) : GTK_WIDGET(view->window);
+  gtk_widget_set_visible(widget, visible);
+  return ok_status();
+}
+
+ViewStatus BrowserViewsGtk::close(std::string_view label) {
+  View* view = find(label);
+  if (view == nullptr) return failure(not_found(label));
+  // Take the view out of the table first: destroying a standalone window calls back.
+  auto owned = std::move(views_.find(label)->second);
+  views_.erase(views_.find(label));
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(owned->web_view);
+  g_signal_handlers_disconnect_by_data(manager, owned.get());
+  g_signal_handlers_disconnect_by_data(owned->web_view, owned.get());
+  webkit_user_content_manager_unregister_script_message_handler(manager, kPageBridgeName, nullptr);
+  if (owned->overlay != nullptr) {
+    gtk_overlay_remove_overlay(owned->overlay, GTK_WIDGET(owned->web_view));
+  } else if (owned->window != nullptr) {
+    g_signal_handlers_disconnect_by_data(owned->window, owned.get());
+    gtk_window_destroy(owned->window);
+  }
+  if (owned->theme_sheet != nullptr) webkit_user_style_sheet_unref(owned->theme_sheet);
+  webkit_web_view_try_close(owned->web_view);
+  g_object_unref(owned->web_view);
+  return ok_status();
+}
+
+ViewStatus BrowserViewsGtk::set_theme(std::string_view label, ViewTheme theme) {
+  View* view = find(label);
+  if (view == nullptr) return failure(not_found(label));
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view->web_view);
+  if (view->theme_sheet != nullptr) {
+    webkit_user_content_manager_remove_style_sheet(manager, view->theme_sheet);
+    webkit_user_style_sheet_unref(view->theme_sheet);
+    view->theme_sheet = nullptr;
+  }
+  if (theme == ViewTheme::Auto) return ok_status();
+  // WebKitGTK has no per-view appearance switch; a user style sheet that sets
+  // the root's color-scheme makes the page's default colours, form controls
+  // and scroll bars light or dark.
+  view->theme_sheet = webkit_user_style_sheet_new(theme_css(theme).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(manager, view->theme_sheet);
+  return ok_status();
+}
+
+std::string BrowserViewsGtk::page_command_call(std::string_view command, std::string_view args_expression) const {
+  return std::string("window.webkit.messageHandlers.") + kPageBridgeName + ".postMessage({cmd: '" +
+         std::string(command) + "', args: " + std::string(args_expression) + "})";
+}
+
+std::string BrowserViewsGtk::app_origin() const { return options_.app_origin; }
+
+void BrowserViewsGtk::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  auto* heap = new std::function<void()>(std::move(task));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void BrowserViewsGtk::set_load_observer(LoadObserver observer) { load_observer_ = std::move(observer); }
+
+void BrowserViewsGtk::watch_overlay(GtkOverlay* overlay) {
+  if (!watched_overlays_.insert(overlay).second) return;
+  g_signal_connect(overlay, "get-child-position", G_CALLBACK(on_child_position), this);
+  g_object_weak_ref(G_OBJECT(overlay), on_overlay_finalized, this);
+}
+
+void BrowserViewsGtk::on_overlay_finalized(gpointer self, GObject* overlay) {
+  static_cast<BrowserViewsGtk*>(self)->watched_overlays_.erase(reinterpret_cast<GtkOverlay*>(overlay));
+}
+
+gboolean BrowserViewsGtk::on_child_position(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation,
+                                            gpointer self) {
+  for (const auto& [label, view] : static_cast<BrowserViewsGtk*>(self)->views_) {
+    if (view->overlay == overlay && GTK_WIDGET(view->web_view) == child) {
+      *allocation = view->rect;
+      return TRUE;
+    }
+  }
+  return FALSE;  // not one of ours: the overlay places it
+}
+
+void BrowserViewsGtk::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (!view->has_document && (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED)) {
+    view->has_document = true;
+    auto scripts = std::move(view->waiting_scripts);
+    view->waiting_scripts.clear();
+    for (const auto& script : scripts) {
+      webkit_web_view_evaluate_javascript(web_view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                          nullptr, nullptr, log_script_outcome, nullptr);
+    }
+  }
+  if (!view->owner->load_observer_) return;
+  PageLoadEvent stage = event == WEBKIT_LOAD_STARTED     ? PageLoadEvent::Started
+                        : event == WEBKIT_LOAD_COMMITTED ? PageLoadEvent::Committed
+                        : event == WEBKIT_LOAD_FINISHED  ? PageLoadEvent::Finished
+                                                         : PageLoadEvent::Started;
+  if (event == WEBKIT_LOAD_REDIRECTED) return;
+  const char* uri = webkit_web_view_get_uri(web_view);
+  view->owner->load_observer_(view->label, stage, uri != nullptr ? uri : "");
+}
+
+gboolean BrowserViewsGtk::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  kLog.debug("browser view '" + view->label + "' failed to load '" + (uri != nullptr ? uri : "") +
+             "': " + (error != nullptr ? error->message : ""));
+  if (view->owner->load_observer_) view->owner->load_observer_(view->label, PageLoadEvent::Failed, uri ? uri : "");
+  return FALSE;  // let WebKit show its error page
+}
+
+gboolean BrowserViewsGtk::on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                          gpointer data) {
+  auto* view = static_cast<View*>(data);
+  auto pending = std::make_shared<PendingReply>(PendingReply{webkit_script_message_reply_ref(reply)});
+  char* raw = jsc_value_to_json(message, 0);
+  json request = raw != nullptr ? json::parse(raw, nullptr, false) : json();
+  g_free(raw);
+  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+    kLog.warn("dropped malformed message from browser view '" + view->label + "'");
+    deliver(pending, Outcome::failure("invalid bridge message: expected {cmd, args}"));
+    return TRUE;
+  }
+  json args = request.value("args", json::object());
+  // Whatever page the view shows, it speaks with the rights of an outside page.
+  view->owner->dispatcher_.dispatch(request["cmd"].get<std::string>(), args, Caller{view->label, false},
+                                    [pending](Outcome outcome) {
+                                      if (g_main_context_is_owner(g_main_context_default())) {
+                                        deliver(pending, outcome);
+                                      } else {
+                                        post_to_main([pending, outcome = std::move(outcome)] { deliver(pending, outcome); });
+                                      }
+                                    });
+  return TRUE;
+}
+
+void BrowserViewsGtk::on_standalone_destroyed(GtkWidget*, gpointer data) {
+  // The user closed the view's own window: the view is gone.
+  auto* view = static_cast<View*>(data);
+  view->window = nullptr;
+  view->owner->forget(view);
+}
+
+void BrowserViewsGtk::forget(View* view) {
+  auto it = views_.find(view->label);
+  if (it == views_.end() || it->second.get() != view) return;
+  auto owned = std::move(it->second);
+  views_.erase(it);
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(owned->web_view);
+  g_signal_handlers_disconnect_by_data(manager, owned.get());
+  g_signal_handlers_disconnect_by_data(owned->web_view, owned.get());
+  if (owned->theme_sheet != nullptr) webkit_user_style_sheet_unref(owned->theme_sheet);
+  g_object_unref(owned->web_view);
+}
+
+}  // namespace gw::platform::gtk

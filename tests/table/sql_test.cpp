@@ -1,0 +1,232 @@
+// execute_sql: results, limits, result files, wording, the sandbox and the dialect.
+#include "commands/table/analytics/execute_sql.h"
+#include "commands/table/analytics/sql_sandbox.h"
+#include "commands/table/engine/duck.h"
+#include "table_harness.h"
+
+#include <filesystem>
+
+namespace gw::table::testing {
+namespace {
+
+using Sql = TableHarness;
+
+std::string series_csv(int rows) {
+  std::string text = "n,grp\n";
+  for (int i = 0; i < rows; ++i) text += std::to_string(i) + "," + (i % 2 ? "odd" : "even") + "\n";
+  return text;
+}
+
+std::size_t line_count(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+TEST_F(Sql, GroupByOverAFile) {
+  const auto csv = write("t.csv", series_csv(10));
+  auto r = invoke("execute_sql", {{"inputPath", csv}, {"sql", "SELECT grp, SUM(n) AS total FROM data GROUP BY grp ORDER BY grp"}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value()["csvData"], "grp,total\neven,20\nodd,25\n");
+  EXPECT_TRUE(r.value()["outputPath"].is_null());
+  EXPECT_TRUE(r.value()["executionTime"].is_number_float());
+  EXPECT_GT(r.value()["executionTime"].get<double>(), 0.0);
+}
+
+TEST_F(Sql, InlineLimitAndFullResultFile) {
+  const std::string data = series_csv(101);
+  auto exactly = invoke("execute_sql", {{"csvData", data}, {"sql", "SELECT n FROM data LIMIT 100"}});
+  ASSERT_TRUE(exactly.ok()) << exactly.error();
+  EXPECT_EQ(line_count(exactly.value()["csvData"]), 101u);
+  EXPECT_TRUE(exactly.value()["outputPath"].is_null());
+
+  auto over = invoke("execute_sql", {{"csvData", data}, {"sql", "SELECT n FROM data"}});
+  ASSERT_TRUE(over.ok()) << over.error();
+  EXPECT_EQ(line_count(over.value()["csvData"]), 101u);
+  const std::string file = over.value()["outputPath"];
+  EXPECT_EQ(std::filesystem::path(file).parent_path(), dir_ / "data" / "app.gridwren.desktop" / "query_results");
+  EXPECT_EQ(line_count(read(file)), 102u);
+  EXPECT_EQ(read(file).substr(0, 4), "n\n0\n");
+
+  auto small = invoke("execute_sql", {{"csvData", data}, {"sql", "SELECT n FROM data WHERE n < 3"}, {"maxRows", 2}});
+  ASSERT_TRUE(small.ok());
+  EXPECT_EQ(small.value()["csvData"], "n\n0\n1\n");
+  EXPECT_EQ(read(small.value()["outputPath"]), "n\n0\n1\n2\n");
+
+  auto empty = invoke("execute_sql", {{"csvData", data}, {"sql", "SELECT n FROM data WHERE n < 0"}});
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty.value()["csvData"], "n\n");
+}
+
+TEST_F(Sql, ResultFilesInTheSameSecondNeverReplaceEachOther) {
+  const std::string dir = path("results");
+  std::filesystem::create_directory(dir);
+  auto first = analytics::reserve_result_file(dir, 1700000000);
+  auto second = analytics::reserve_result_file(dir, 1700000000);
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_EQ(std::filesystem::path(*first).filename(), "query_result_1700000000.csv");
+  EXPECT_EQ(std::filesystem::path(*second).filename(), "query_result_1700000000_2.csv");
+
+  const std::string data = series_csv(300);
+  auto a = invoke("execute_sql", {{"csvData", data}, {"sql", "SELECT n FROM data WHERE n < 150"}});
+  auto b = invoke("execute_sql", {{"csvData", data}, {"sql", "SELECT n FROM data WHERE n >= 150"}});
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_NE(a.value()["outputPath"], b.value()["outputPath"]);
+  EXPECT_EQ(read(a.value()["outputPath"]).substr(0, 4), "n\n0\n");
+  EXPECT_EQ(read(b.value()["outputPath"]).substr(0, 6), "n\n150\n");
+}
+
+TEST_F(Sql, TextInputWinsAndFailuresAreWorded) {
+  auto both = invoke("execute_sql", {{"csvData", "a\n7\n"}, {"inputPath", path("none.csv")}, {"sql", "SELECT a FROM data"}});
+  ASSERT_TRUE(both.ok()) << both.error();
+  EXPECT_EQ(both.value()["csvData"], "a\n7\n");
+
+  EXPECT_EQ(invoke("execute_sql", {{"sql", "SELECT 1"}}).error(), "Either csv_data or input_path must be provided");
+  const std::string csv = write("t.csv", series_csv(5));
+  struct Case {
+    std::string sql, error;
+  } cases[] = {
+      {"SELECT nope FROM data",
+       "Column or table 'nope' not found. Remember to use 'data' as the table name (e.g., SELECT * FROM data)."},
+      {"SELEC n FROM data", "SQL syntax error. Check your query for typos, missing keywords, or incorrect punctuation."},
+      {"SELECT grp, n FROM data GROUP BY grp",
+       "Aggregation error. When using GROUP BY, all selected columns must either be in the GROUP BY clause or use "
+       "aggregate functions (SUM, COUNT, AVG, etc.)."},
+      {"SELECT 1; SELECT 2", "SQL error: Only one SELECT statement can run at a time"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(invoke("execute_sql", {{"inputPath", csv}, {"sql", c.sql}}).error(), c.error) << c.sql;
+
+  EXPECT_EQ(invoke("execute_sql", {{"inputPath", csv}, {"sql", "SELECT * FROM sales"}}).error().rfind("SQL error: Table with name sales does not exist!", 0), 0u);
+  const std::string pq = path("real.parquet");
+  {
+    auto session = engine::open_session();
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE((*session)->exec("COPY (SELECT range AS v FROM range(100)) TO " + engine::sql_literal(pq) + " (FORMAT parquet)").ok());
+  }
+  auto parquet = invoke("execute_sql", {{"inputPath", pq}, {"sql", "SELECT * FROM data"}});
+  EXPECT_EQ(parquet.error().rfind("[real.parquet] ", 0), 0u) << (parquet.ok() ? parquet.value().dump() : parquet.error());
+  EXPECT_EQ(invoke("execute_sql", {{"csvData", ""}, {"sql", "SELECT 1"}}).error(), "CSV parsing failed: empty CSV file: no header row");
+  auto late = invoke("execute_sql", {{"inputPath", write("late.csv", series_csv(1500) + "x,odd\n")}, {"sql", "SELECT SUM(n) FROM data"}});
+  EXPECT_EQ(late.error().rfind("[late.csv] ", 0), 0u) << late.error();
+}
+
+TEST_F(Sql, TheQuerySeesOnlyItsTable) {
+  const std::string csv = write("t.csv", series_csv(5));
+  const std::string original = read(csv);
+  const std::string other = write("secret.csv", "k\nhidden\n");
+  const std::string target = path("stolen.csv");
+  const std::string attached = path("x.duckdb");
+  const std::string attacks[] = {
+      "COPY data TO '" + target + "'",
+      "COPY data TO '" + csv + "' (USE_TMP_FILE false)",
+      "SELECT * FROM read_csv('" + other + "')",
+      "ATTACH '" + attached + "'",
+      "INSTALL httpfs",
+      "LOAD httpfs",
+      "SET enable_external_access = true",
+  };
+  // Through the command: refused before it reaches the engine.
+  for (const auto& sql : attacks) EXPECT_FALSE(invoke("execute_sql", {{"inputPath", csv}, {"sql", sql}}).ok()) << sql;
+  // And the engine itself refuses them once locked, even without the statement check.
+  auto opened = analytics::SqlSandbox::open();
+  ASSERT_TRUE(opened.ok());
+  analytics::SqlSandbox* sandbox = &opened.value();
+  ASSERT_TRUE(sandbox->load_csv_file(csv).ok());
+  ASSERT_TRUE(sandbox->lock_down().ok());
+  for (const auto& sql : attacks) {
+    if (sql.find(csv) != std::string::npos) continue;  // the table's own file stays readable to the engine
+    EXPECT_FALSE(sandbox->connection().exec(sql).ok()) << sql;
+  }
+  EXPECT_TRUE(sandbox->connection().exec("SELECT count(*) FROM data").ok());
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_FALSE(std::filesystem::exists(attached));
+  EXPECT_EQ(read(csv), original);
+}
+
+// Every function and clause the SQL generator names must run here.
+TEST_F(Sql, EveryNameTheGeneratorListsRuns) {
+  const std::string csv = write("f.csv", "x,y,s,d,tags\n1,2,hello world,2024-01-02,a;b\n4,3,  pad  ,2024-03-04,b;c\n9,5,xyz,2025-05-06,c\n");
+  struct Case {
+    const char* name;
+    const char* sql;
+  } cases[] = {
+      {"SELECT", "SELECT x FROM data"}, {"DISTINCT", "SELECT DISTINCT x FROM data"}, {"FROM", "FROM data"},
+      {"JOIN", "SELECT a.x FROM data a JOIN data b ON a.x = b.x"}, {"WHERE", "SELECT x FROM data WHERE x > 1"},
+      {"GROUP BY", "SELECT x, count(*) FROM data GROUP BY x"}, {"HAVING", "SELECT x FROM data GROUP BY x HAVING count(*) > 0"},
+      {"ORDER BY", "SELECT x FROM data ORDER BY x DESC"}, {"LIMIT", "SELECT x FROM data LIMIT 1"},
+      {"OFFSET", "SELECT x FROM data LIMIT 1 OFFSET 1"},
+      {"AVG", "SELECT AVG(x) FROM data"}, {"CORR", "SELECT CORR(x, y) FROM data"}, {"COUNT", "SELECT COUNT(*) FROM data"},
+      {"COVAR", "SELECT COVAR(x, y) FROM data"}, {"FIRST", "SELECT FIRST(x) FROM data"}, {"LAST", "SELECT LAST(x) FROM data"},
+      {"MAX", "SELECT MAX(x) FROM data"}, {"MEDIAN", "SELECT MEDIAN(x) FROM data"}, {"MIN", "SELECT MIN(x) FROM data"},
+      {"QUANTILE_CONT", "SELECT QUANTILE_CONT(x, 0.5) FROM data"}, {"QUANTILE_DISC", "SELECT QUANTILE_DISC(x, 0.5) FROM data"},
+      {"STDDEV", "SELECT STDDEV(x) FROM data"}, {"SUM", "SELECT SUM(x) FROM data"}, {"VARIANCE", "SELECT VARIANCE(x) FROM data"},
+      {"ARRAY_AGG", "SELECT ARRAY_AGG(x) FROM data"},
+      {"ARRAY_CONTAINS", "SELECT ARRAY_CONTAINS(STRING_TO_ARRAY(tags, ';'), 'b') FROM data"},
+      {"ARRAY_GET", "SELECT ARRAY_GET(STRING_TO_ARRAY(tags, ';'), 1) FROM data"},
+      {"ARRAY_LENGTH", "SELECT ARRAY_LENGTH(STRING_TO_ARRAY(tags, ';')) FROM data"},
+      {"ARRAY_LOWER", "SELECT ARRAY_LOWER([x, y]) FROM data"}, {"ARRAY_MEAN", "SELECT ARRAY_MEAN([x, y]) FROM data"},
+      {"ARRAY_REVERSE", "SELECT ARRAY_REVERSE(STRING_TO_ARRAY(tags, ';')) FROM data"},
+      {"ARRAY_SUM", "SELECT ARRAY_SUM([x, y]) FROM data"},
+      {"ARRAY_TO_STRING", "SELECT ARRAY_TO_STRING(STRING_TO_ARRAY(tags, ';'), '|') FROM data"},
+      {"ARRAY_UNIQUE", "SELECT ARRAY_UNIQUE([x, x, y]) FROM data"}, {"ARRAY_UPPER", "SELECT ARRAY_UPPER([x, y]) FROM data"},
+      {"UNNEST", "SELECT UNNEST(STRING_TO_ARRAY(tags, ';')) FROM data"},
+      {"BIT_AND", "SELECT BIT_AND(x) FROM data"}, {"BIT_COUNT", "SELECT BIT_COUNT(x) FROM data"},
+      {"BIT_OR", "SELECT BIT_OR(x) FROM data"}, {"BIT_XOR", "SELECT BIT_XOR(x) FROM data"},
+      {"COALESCE", "SELECT COALESCE(NULL, x) FROM data"}, {"GREATEST", "SELECT GREATEST(x, y) FROM data"},
+      {"IF", "SELECT IF(x > 1, 'big', 'small') FROM data"}, {"IFNULL", "SELECT IFNULL(NULL, x) FROM data"},
+      {"LEAST", "SELECT LEAST(x, y) FROM data"}, {"NULLIF", "SELECT NULLIF(x, 1) FROM data"},
+      {"ABS", "SELECT ABS(-x) FROM data"}, {"CBRT", "SELECT CBRT(x) FROM data"}, {"CEIL", "SELECT CEIL(x / 2) FROM data"},
+      {"DIV", "SELECT DIV(x, 2) FROM data"}, {"EXP", "SELECT EXP(x) FROM data"}, {"FLOOR", "SELECT FLOOR(x / 2) FROM data"},
+      {"LN", "SELECT LN(x) FROM data"}, {"LOG", "SELECT LOG(x) FROM data"}, {"LOG2", "SELECT LOG2(x) FROM data"},
+      {"LOG10", "SELECT LOG10(x) FROM data"}, {"LOG1P", "SELECT LOG1P(x) FROM data"}, {"MOD", "SELECT MOD(x, 2) FROM data"},
+      {"PI", "SELECT PI()"}, {"POW", "SELECT POW(x, 2) FROM data"}, {"ROUND", "SELECT ROUND(x / 3, 2) FROM data"},
+      {"SIGN", "SELECT SIGN(x - 4) FROM data"}, {"SQRT", "SELECT SQRT(x) FROM data"},
+      {"BIT_LENGTH", "SELECT BIT_LENGTH(s) FROM data"}, {"CONCAT", "SELECT CONCAT(s, '!') FROM data"},
+      {"CONCAT_WS", "SELECT CONCAT_WS('-', s, d) FROM data"}, {"DATE", "SELECT DATE(d) FROM data"},
+      {"ENDS_WITH", "SELECT ENDS_WITH(s, 'd') FROM data"}, {"INITCAP", "SELECT INITCAP(s) FROM data"},
+      {"LEFT", "SELECT LEFT(s, 2) FROM data"}, {"LENGTH", "SELECT LENGTH(s) FROM data"}, {"LOWER", "SELECT LOWER(s) FROM data"},
+      {"LTRIM", "SELECT LTRIM(s) FROM data"}, {"NORMALIZE", "SELECT NORMALIZE(s) FROM data"},
+      {"OCTET_LENGTH", "SELECT OCTET_LENGTH(s) FROM data"}, {"REGEXP_LIKE", "SELECT REGEXP_LIKE(s, '^h') FROM data"},
+      {"REPLACE", "SELECT REPLACE(s, 'l', 'L') FROM data"}, {"REVERSE", "SELECT REVERSE(s) FROM data"},
+      {"RIGHT", "SELECT RIGHT(s, 2) FROM data"}, {"RTRIM", "SELECT RTRIM(s) FROM data"},
+      {"SPLIT_PART", "SELECT SPLIT_PART(tags, ';', 1) FROM data"}, {"STARTS_WITH", "SELECT STARTS_WITH(s, 'h') FROM data"},
+      {"STRING_TO_ARRAY", "SELECT STRING_TO_ARRAY(tags, ';') FROM data"}, {"STRPOS", "SELECT STRPOS(s, 'o') FROM data"},
+      {"STRPTIME", "SELECT STRPTIME(d, '%Y-%m-%d') FROM data"}, {"SUBSTR", "SELECT SUBSTR(s, 2, 3) FROM data"},
+      {"TIMESTAMP", "SELECT TIMESTAMP '2024-01-02 10:00:00', \"timestamp\"(d) FROM data"},
+      {"UPPER", "SELECT UPPER(s) FROM data"},
+      {"DATE_PART", "SELECT DATE_PART('year', DATE(d)) FROM data"}, {"EXTRACT", "SELECT EXTRACT(year FROM DATE(d)) FROM data"},
+      {"STRFTIME", "SELECT STRFTIME(DATE(d), '%d/%m/%Y') FROM data"},
+      {"ACOS", "SELECT ACOS(0.5)"}, {"ACOSD", "SELECT ACOSD(0.5)"}, {"ASIN", "SELECT ASIN(0.5)"}, {"ASIND", "SELECT ASIND(0.5)"},
+      {"ATAN", "SELECT ATAN(1)"}, {"ATAND", "SELECT ATAND(1)"}, {"ATAN2", "SELECT ATAN2(1, 1)"}, {"ATAN2D", "SELECT ATAN2D(1, 1)"},
+      {"COT", "SELECT COT(1)"}, {"COTD", "SELECT COTD(45)"}, {"COS", "SELECT COS(0)"}, {"COSD", "SELECT COSD(60)"},
+      {"DEGREES", "SELECT DEGREES(PI())"}, {"RADIANS", "SELECT RADIANS(180)"}, {"SIN", "SELECT SIN(0)"},
+      {"SIND", "SELECT SIND(30)"}, {"TAN", "SELECT TAN(0)"}, {"TAND", "SELECT TAND(45)"},
+      {"CAST", "SELECT CAST(x AS VARCHAR) FROM data"}, {"TRY_CAST", "SELECT TRY_CAST(s AS INTEGER) FROM data"},
+      {"EXCEPT", "SELECT x FROM data EXCEPT SELECT 1"}, {"INTERSECT", "SELECT x FROM data INTERSECT SELECT 4"},
+      {"UNION", "SELECT x FROM data UNION SELECT y FROM data"}, {"UNION ALL", "SELECT x FROM data UNION ALL SELECT y FROM data"},
+      {"UNION BY NAME", "SELECT x FROM data UNION BY NAME SELECT y AS x FROM data"},
+  };
+  EXPECT_EQ(std::size(cases), 116u);
+  for (const auto& c : cases) {
+    auto r = invoke("execute_sql", {{"inputPath", csv}, {"sql", c.sql}});
+    EXPECT_TRUE(r.ok()) << c.name << ": " << (r.ok() ? "" : r.error());
+  }
+  // The defined names mean what they usually mean.
+  struct Value {
+    const char* sql;
+    const char* csv;
+  } values[] = {
+      {"SELECT DIV(7, 2) AS v", "v\n3\n"},
+      {"SELECT ROUND(COSD(60), 6) AS v", "v\n0.5\n"},
+      {"SELECT ROUND(ATAN2D(1, 1), 6) AS v", "v\n45.0\n"},
+      {"SELECT INITCAP('hello wORLD') AS v", "v\nHello World\n"},
+      {"SELECT ARRAY_GET([5, 6], 2) AS v", "v\n6\n"},
+      {"SELECT ARRAY_UPPER([5, 9, 6]) AS v", "v\n9\n"},
+      {"SELECT ROUND(COVAR(x, y), 4) AS v FROM data", "v\n6.1667\n"},
+  };
+  for (const auto& v : values) {
+    auto r = invoke("execute_sql", {{"inputPath", csv}, {"sql", v.sql}});
+    ASSERT_TRUE(r.ok()) << v.sql << ": " << r.error();
+    EXPECT_EQ(r.value()["csvData"], v.csv) << v.sql;
+  }
+}
+
+}  // namespace
+}  // namespace gw::table::testing

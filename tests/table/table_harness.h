@@ -1,0 +1,66 @@
+#pragma once
+// Runs table commands through a Dispatcher over a registry, as the host does,
+// inside a private temporary folder that also holds the XDG folders.
+#include "app/dispatcher.h"
+#include "app/permissions.h"
+#include "app/thread_pool.h"
+#include "commands/table/register.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+
+namespace gw::table::testing {
+
+class TableHarness : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/gw-table-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+    register_table_commands(registry_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  Outcome invoke(const std::string& name, const json& args) {
+    std::promise<Outcome> answer;
+    auto done = answer.get_future();
+    dispatcher_.dispatch(name, args, Caller{"test", true}, [&answer](Outcome o) { answer.set_value(std::move(o)); });
+    return done.get();
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::string write(const std::string& name, const std::string& content) {
+    const std::string p = path(name);
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  }
+
+  static std::string read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+  CommandRegistry registry_;
+  PermissionList permissions_;
+  ThreadPool workers_{2};
+  ThreadPool blocking_{2};
+  Dispatcher dispatcher_{registry_, permissions_, workers_, blocking_};
+};
+
+}  // namespace gw::table::testing
