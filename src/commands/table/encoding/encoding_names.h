@@ -21,7 +21,7 @@ inline constexpr std::string_view kEucKr = "EUC-KR";
 std::string canonical_from_detector(std::string_view detector_name);
 
 // How a canonical encoding is decoded.
-struct DecoderSpec {
+struct DecoderInfo {
   // Name of the converter in the decoding library.
   std::string library_name;
   // One byte is always one character: decoded through a 256-entry table.
@@ -32,6 +32,6 @@ struct DecoderSpec {
 };
 
 // Nothing for a name that is not a canonical WHATWG encoding we decode.
-std::optional<DecoderSpec> decoder_spec(std::string_view canonical_name);
+std::optional<DecoderInfo> decoder_info(std::string_view canonical_name);
 
 }  // namespace gw::table::encoding

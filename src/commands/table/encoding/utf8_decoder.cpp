@@ -112,26 +112,26 @@ Result<std::array<char32_t, 256>> table_from_iconv(const std::string& name) {
 
 using ByteTable = std::array<Utf8Char, 256>;
 
-Result<std::shared_ptr<const ByteTable>> build_byte_table(const DecoderSpec& spec) {
-  auto code_points = table_from_icu(spec.library_name);
-  if (!code_points) code_points = table_from_iconv(spec.library_name);
+Result<std::shared_ptr<const ByteTable>> build_byte_table(const DecoderInfo& info) {
+  auto code_points = table_from_icu(info.library_name);
+  if (!code_points) code_points = table_from_iconv(info.library_name);
   if (!code_points) return Result<std::shared_ptr<const ByteTable>>::failure(code_points.error());
   auto table = std::make_shared<ByteTable>();
   for (int b = 0; b < 256; ++b) {
     char32_t cp = code_points.value()[b];
-    if (cp == kReplacement && spec.c1_for_unassigned && b >= 0x80 && b <= 0x9F) cp = static_cast<char32_t>(b);
+    if (cp == kReplacement && info.c1_for_unassigned && b >= 0x80 && b <= 0x9F) cp = static_cast<char32_t>(b);
     (*table)[b] = utf8_of(cp);
   }
   return std::shared_ptr<const ByteTable>(std::move(table));
 }
 
 // Tables are built once per encoding and shared by every conversion.
-Result<std::shared_ptr<const ByteTable>> cached_byte_table(const std::string& canonical, const DecoderSpec& spec) {
+Result<std::shared_ptr<const ByteTable>> cached_byte_table(const std::string& canonical, const DecoderInfo& info) {
   static std::mutex mutex;
   static std::map<std::string, std::shared_ptr<const ByteTable>> tables;
   std::lock_guard lock(mutex);
   if (auto it = tables.find(canonical); it != tables.end()) return it->second;
-  auto built = build_byte_table(spec);
+  auto built = build_byte_table(info);
   if (built) tables.emplace(canonical, built.value());
   return built;
 }
@@ -201,14 +201,14 @@ class IcuDecoder final : public Utf8Decoder {
 
 Result<std::unique_ptr<Utf8Decoder>> make_utf8_decoder(std::string_view canonical_name) {
   using R = Result<std::unique_ptr<Utf8Decoder>>;
-  auto spec = decoder_spec(canonical_name);
-  if (!spec) return R::failure("unsupported encoding " + std::string(canonical_name));
-  if (spec->single_byte) {
-    auto table = cached_byte_table(std::string(canonical_name), *spec);
+  auto info = decoder_info(canonical_name);
+  if (!info) return R::failure("unsupported encoding " + std::string(canonical_name));
+  if (info->single_byte) {
+    auto table = cached_byte_table(std::string(canonical_name), *info);
     if (!table) return R::failure(table.error());
     return std::unique_ptr<Utf8Decoder>(std::make_unique<SingleByteDecoder>(table.value()));
   }
-  auto source = open_icu(spec->library_name);
+  auto source = open_icu(info->library_name);
   if (!source) return R::failure(source.error());
   auto utf8 = open_icu("UTF-8");
   if (!utf8) return R::failure(utf8.error());
