@@ -47,27 +47,32 @@ void deliver(const std::shared_ptr<PendingReply>& pending, const Outcome& outcom
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
-  auto pending = std::make_shared<PendingReply>(reply);
-
-  char* raw = jsc_value_to_json(message, 0);
-  json request = raw != nullptr ? json::parse(raw, nullptr, false) : json();
-  g_free(raw);
-  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-    deliver(pending, Outcome::failure("invalid bridge message: expected {cmd, args}"));
-    return TRUE;
-  }
   const char* uri = webkit_web_view_get_uri(state->view);
-  Caller caller{state->label, uri != nullptr && state->is_trusted_origin(uri)};
-  json args = request.value("args", json::object());
-
-  state->dispatcher->dispatch(request["cmd"].get<std::string>(), args, caller, [pending](Outcome outcome) {
-    // Pool threads finish commands; the reply must be given on the main thread.
-    post_to_main([pending, outcome = std::move(outcome)] { deliver(pending, outcome); });
-  });
+  dispatch_bridge_message(*state->dispatcher, message, reply,
+                          Caller{state->label, uri != nullptr && state->is_trusted_origin(uri)});
   return TRUE;
 }
 
 }  // namespace
+
+void dispatch_bridge_message(const Dispatcher& dispatcher, JSCValue* message, WebKitScriptMessageReply* reply,
+                             const Caller& caller) {
+  auto pending = std::make_shared<PendingReply>(reply);
+  char* raw = jsc_value_to_json(message, 0);
+  json request = raw != nullptr ? json::parse(raw, nullptr, false) : json();
+  g_free(raw);
+  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+    kLog.warn("dropped a malformed bridge message from view '" + caller.view_label + "'");
+    deliver(pending, Outcome::failure("invalid bridge message: expected {cmd, args}"));
+    return;
+  }
+  json args = request.value("args", json::object());
+  dispatcher.dispatch(request["cmd"].get<std::string>(), args, caller, [pending](Outcome outcome) {
+    // Pool threads finish commands; the reply must be given on the main thread.
+    if (g_main_context_is_owner(g_main_context_default())) deliver(pending, outcome);
+    else post_to_main([pending, outcome = std::move(outcome)] { deliver(pending, outcome); });
+  });
+}
 
 void attach_bridge(WebKitWebView* view, const Dispatcher& dispatcher, std::string label,
                    std::function<bool(const std::string& uri)> is_trusted_origin) {

@@ -18,4 +18,9 @@ inline constexpr const char* kBridgeHandlerName = "gridwren";
 void attach_bridge(WebKitWebView* view, const Dispatcher& dispatcher, std::string label,
                    std::function<bool(const std::string& uri)> is_trusted_origin);
 
+// Decodes one bridge message, runs it with the caller's rights and answers the
+// page's promise on the main thread. Shared by the main view and browser views.
+void dispatch_bridge_message(const Dispatcher& dispatcher, JSCValue* message, WebKitScriptMessageReply* reply,
+                             const Caller& caller);
+
 }  // namespace gw::platform::gtk

@@ -10,7 +10,10 @@ if(NOT TARGET gw_browser_views_gtk)
   if(NOT TARGET PkgConfig::X11)
     pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
   endif()
-  add_library(gw_browser_views_gtk STATIC ${CMAKE_CURRENT_LIST_DIR}/browser_views_gtk.cpp)
+  add_library(gw_browser_views_gtk STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/browser_views_gtk.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bridge.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_thread.cpp)
   target_include_directories(gw_browser_views_gtk PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../..)
   target_link_libraries(gw_browser_views_gtk PUBLIC gw_core PkgConfig::GTK4 PkgConfig::WEBKIT PkgConfig::X11)
 endif()

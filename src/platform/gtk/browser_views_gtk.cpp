@@ -1,5 +1,8 @@
 #include "platform/gtk/browser_views_gtk.h"
 
+#include "platform/gtk/bridge.h"
+#include "platform/gtk/main_thread.h"
+
 #include "app/app_config.h"
 #include "facilities/log/logger.h"
 
@@ -30,42 +33,6 @@ std::string not_found(std::string_view label) { return "no browser view with lab
 std::string theme_css(ViewTheme theme) {
   return theme == ViewTheme::Dark ? ":root { color-scheme: dark !important; }"
                                   : ":root { color-scheme: light !important; }";
-}
-
-void post_to_main(std::function<void()> job) {
-  auto* heap = new std::function<void()>(std::move(job));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-// Replies are built in a script context of our own that lives as long as
-// the process: WebKit lets go of the message's context once the signal has
-// run, while it may release the reply value later.
-JSCContext* reply_context() {
-  static JSCContext* context = jsc_context_new();
-  return context;
-}
-
-// Holds a page's pending reply until the host answers.
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
-};
-
-void deliver(const std::shared_ptr<PendingReply>& pending, const Outcome& outcome) {
-  if (!outcome.ok()) {
-    webkit_script_message_reply_return_error_message(pending->reply, outcome.error().c_str());
-    return;
-  }
-  std::string text = outcome.value().dump(-1, ' ', false, json::error_handler_t::replace);
-  JSCValue* value = jsc_value_new_from_json(reply_context(), text.c_str());
-  webkit_script_message_reply_return_value(pending->reply, value);
-  g_object_unref(value);
 }
 
 void log_script_outcome(GObject* source, GAsyncResult* result, gpointer) {
@@ -389,25 +356,8 @@ gboolean BrowserViewsGtk::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*
 gboolean BrowserViewsGtk::on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                           gpointer data) {
   auto* view = static_cast<View*>(data);
-  auto pending = std::make_shared<PendingReply>(PendingReply{webkit_script_message_reply_ref(reply)});
-  char* raw = jsc_value_to_json(message, 0);
-  json request = raw != nullptr ? json::parse(raw, nullptr, false) : json();
-  g_free(raw);
-  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-    kLog.warn("dropped malformed message from browser view '" + view->label + "'");
-    deliver(pending, Outcome::failure("invalid bridge message: expected {cmd, args}"));
-    return TRUE;
-  }
-  json args = request.value("args", json::object());
   // Whatever page the view shows, it speaks with the rights of an outside page.
-  view->owner->dispatcher_.dispatch(request["cmd"].get<std::string>(), args, Caller{view->label, false},
-                                    [pending](Outcome outcome) {
-                                      if (g_main_context_is_owner(g_main_context_default())) {
-                                        deliver(pending, outcome);
-                                      } else {
-                                        post_to_main([pending, outcome = std::move(outcome)] { deliver(pending, outcome); });
-                                      }
-                                    });
+  dispatch_bridge_message(view->owner->dispatcher_, message, reply, Caller{view->label, false});
   return TRUE;
 }
 
