@@ -1,6 +1,6 @@
 // A small W3C WebDriver client for driving the real app through WebKitWebDriver.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import net from "node:net";
@@ -115,6 +115,21 @@ export class AppSession {
     return this.request("POST", this.s("/execute/async"), { script, args });
   }
 
+  /** Processes started with this session's private folders: the app the driver launched. */
+  appProcesses() {
+    const marker = `XDG_CONFIG_HOME=${this.env.XDG_CONFIG_HOME}\0`;
+    const pids = [];
+    for (const entry of readdirSync("/proc")) {
+      if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+      try {
+        if ((readFileSync(`/proc/${entry}/environ`, "latin1") + "\0").includes(marker)) pids.push(Number(entry));
+      } catch {
+        // gone already, or not ours to read
+      }
+    }
+    return pids;
+  }
+
   async stop() {
     try {
       if (this.id) await this.request("DELETE", this.s(""));
@@ -122,6 +137,18 @@ export class AppSession {
       // the app may already be gone
     }
     this.driver.kill();
+    // Ending the session closes the page, not the app; a left-over instance
+    // would receive the next test's launch as a second instance.
+    for (const signal of ["SIGTERM", "SIGKILL"]) {
+      for (const pid of this.appProcesses()) {
+        try {
+          process.kill(pid, signal);
+        } catch {
+          // already gone
+        }
+      }
+      for (let i = 0; i < 30 && this.appProcesses().length > 0; i++) await new Promise((r) => setTimeout(r, 100));
+    }
     rmSync(this.home, { recursive: true, force: true });
   }
 }
