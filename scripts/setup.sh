@@ -30,9 +30,11 @@ fi
 
 bash scripts/setup/duckdb.sh
 
-# Front-end toolchain: the machine's Node 20 with majors pinned in package-lock.json.
+# Front-end toolchain: a pinned Node.js under third_party/node (never the
+# machine's), and the npm packages exactly as package-lock.json lists them.
+bash scripts/setup/node.sh
 if [ ! -d frontend/node_modules ] || [ frontend/package-lock.json -nt frontend/node_modules/.package-lock.json ]; then
   echo "setup: installing front-end packages"
-  (cd frontend && npm ci --no-audit --no-fund --loglevel=error)
+  (cd frontend && ../third_party/node/bin/npm ci --no-audit --no-fund --loglevel=error)
 fi
 echo "setup: ready"

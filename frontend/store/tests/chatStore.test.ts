@@ -6,6 +6,7 @@ import { useDataStore } from "../useDataStore";
 import { rowsToMessages } from "../conversions";
 import type { MessageToSave } from "../types";
 import { createTestDatabase, type SqliteTestDatabase } from "./sqliteTestDatabase";
+import type { SQLInputValue } from "node:sqlite";
 
 let fixture: ReturnType<typeof createTestDatabase>;
 let db: SqliteTestDatabase;
@@ -33,7 +34,7 @@ afterEach(async () => {
 });
 
 const data = () => useDataStore.getState();
-const rows = (sql: string, ...values: unknown[]) => db.raw.prepare(sql).all(...values) as Record<string, unknown>[];
+const rows = (sql: string, ...values: unknown[]) => db.raw.prepare(sql).all(...(values as SQLInputValue[])) as Record<string, unknown>[];
 
 function message(id: string, extra: Partial<MessageToSave> = {}): MessageToSave {
   return { id, type: "text", content: `content of ${id}`, isUser: false, timestamp: "09:41", ...extra };

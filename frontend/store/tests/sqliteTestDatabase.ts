@@ -1,7 +1,7 @@
 // A real SQLite file behind the SqlDatabase interface, built by the same
 // migration scripts the host embeds, and binding values the way the host's SQL
 // facility does ($1, $2, … by number; booleans as 0/1; lists and objects as JSON text).
-import BetterSqlite3 from "better-sqlite3";
+import { DatabaseSync, type SQLInputValue } from "node:sqlite";
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -26,32 +26,41 @@ export function migrationScripts(): MigrationScript[] {
     });
 }
 
-function bindable(value: SqlValue): unknown {
+function bindable(value: SqlValue): SQLInputValue {
   if (value === undefined || value === null) return null;
   if (typeof value === "boolean") return value ? 1 : 0;
   if (typeof value === "object") return JSON.stringify(value);
-  return value;
+  return value as SQLInputValue;
 }
 
 export class SqliteTestDatabase implements SqlDatabase {
-  readonly raw: BetterSqlite3.Database;
+  readonly raw: DatabaseSync;
   closed = false;
 
   constructor(readonly file: string) {
-    this.raw = new BetterSqlite3(file);
-    this.raw.pragma("foreign_keys = ON");
+    this.raw = new DatabaseSync(file);
+    this.raw.exec("PRAGMA foreign_keys = ON");
   }
 
   /** Applies the scripts with versions up to `upTo`, each in its own transaction. */
   migrate(upTo = Infinity): this {
     for (const m of migrationScripts()) {
-      if (m.version <= upTo) this.raw.transaction(() => this.raw.exec(m.sql))();
+      if (m.version > upTo) continue;
+      this.raw.exec("BEGIN");
+      try {
+        this.raw.exec(m.sql);
+        this.raw.exec("COMMIT");
+      } catch (error) {
+        this.raw.exec("ROLLBACK");
+        throw error;
+      }
     }
     return this;
   }
 
-  private bind(values: readonly SqlValue[]): Record<string, unknown> {
-    const named: Record<string, unknown> = {};
+  // "$1" is a named parameter to SQLite, so values bind by name ("1" matches "$1").
+  private bind(values: readonly SqlValue[]): Record<string, SQLInputValue> {
+    const named: Record<string, SQLInputValue> = {};
     values.forEach((v, i) => (named[String(i + 1)] = bindable(v)));
     return named;
   }
@@ -66,7 +75,7 @@ export class SqliteTestDatabase implements SqlDatabase {
     this.assertOpen();
     const statement = this.raw.prepare(query);
     const info = values.length ? statement.run(this.bind(values)) : statement.run();
-    return { rowsAffected: info.changes, lastInsertId: Number(info.lastInsertRowid) };
+    return { rowsAffected: Number(info.changes), lastInsertId: Number(info.lastInsertRowid) };
   }
 
   async close(): Promise<boolean> {

@@ -7,6 +7,7 @@ import { useDataStore } from "../useDataStore";
 import { rowToSnapshot } from "../conversions";
 import type { TableSnapshot } from "../types";
 import { createTestDatabase, migrationScripts, type SqliteTestDatabase } from "./sqliteTestDatabase";
+import type { SQLInputValue } from "node:sqlite";
 
 let fixture: ReturnType<typeof createTestDatabase>;
 let db: SqliteTestDatabase;
@@ -17,7 +18,7 @@ let chatId: string;
 const TABLE_ID = /^table-\d+-[0-9a-z]{1,9}$/;
 const repos = () => useDBStore.getState();
 const data = () => useDataStore.getState();
-const rows = (sql: string, ...values: unknown[]) => db.raw.prepare(sql).all(...values) as Record<string, unknown>[];
+const rows = (sql: string, ...values: unknown[]) => db.raw.prepare(sql).all(...(values as SQLInputValue[])) as Record<string, unknown>[];
 
 beforeEach(async () => {
   fixture = createTestDatabase();
