@@ -76,6 +76,13 @@ export interface ChatRun {
 
 export const webviewLabelFor = (chatId: string) => `webview-${chatId}`;
 
+export const UNTITLED_CHAT = "Untitled Chat";
+
+/** A title is asked for only for the first message of a chat that still has its default title. */
+export function wantsTitle(chat: { chatId: string | null; title: string; messageCount: number }): boolean {
+  return chat.chatId !== null && chat.title === UNTITLED_CHAT && chat.messageCount === 1;
+}
+
 let runCounter = 0;
 
 export function startChatRun(options: ChatRunOptions): ChatRun {
