@@ -3,7 +3,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vites
 import { setAgentNotifier, type Notifier } from "../notices";
 import { EXTRACTION_SYSTEM_PROMPT } from "../prompts/extractionPrompt";
 import { fakeModel, startFake, type FakeServer } from "../testing/fakeModels";
-import type { ToolContext } from "../tools";
+import type { AgentTool, ToolContext } from "../tools";
 import type { ExtractedTable } from "../types";
 import { extractTable } from "./extractTable";
 import { tableTools } from "./tableTools";
@@ -139,8 +139,8 @@ describe("generate_table and verify_table_data", () => {
       onTableSaved: (t) => void saved.push(t),
       ...overrides,
     };
-    const byName = Object.fromEntries(tableTools(ctx).map((t) => [t.name, t]));
-    return { ...byName, saved, previews };
+    const byName: Record<string, AgentTool> = Object.fromEntries(tableTools(ctx).map((t) => [t.name, t]));
+    return { generate_table: byName.generate_table, verify_table_data: byName.verify_table_data, saved, previews };
   }
 
   it("stores the whole table and returns its first five rows", async () => {
@@ -171,8 +171,8 @@ describe("generate_table and verify_table_data", () => {
     ["generate_table", "No content found in conversation history"],
     ["verify_table_data", "No content found in last user message"],
   ])("%s fails on an empty source without a model call", async (name, error) => {
-    const t = tools("   ") as any;
-    expect(await t[name].run({ content_source: "last_user_message", htmlContent: "<p/>" })).toEqual({ success: false, error });
+    const t = tools("   ");
+    expect(await t[name as "generate_table" | "verify_table_data"].run({ content_source: "last_user_message", htmlContent: "<p/>" })).toEqual({ success: false, error });
     expect(server.requests()).toEqual([]);
   });
 
