@@ -152,6 +152,8 @@ describe("model calls", () => {
       ["openai tool, strict by default", requests.openai("x", { tools: [{ type: "function", name: "goto", parameters: optionalField }] }), 400, /function 'goto'/],
       ["openai tool, not strict", requests.openai("x", { tools: [{ type: "function", name: "goto", parameters: optionalField, strict: false }] }), 200],
       ["gemini with additionalProperties", requests.gemini("x", { generationConfig: { responseMimeType: "application/json", responseSchema: optionalField } }), 400, /additionalProperties/],
+      ["gemini JSON schema with const", requests.gemini("x", { generationConfig: { responseMimeType: "application/json", responseJsonSchema: { type: "object", properties: { a: { const: 1 } } } } }), 400, /const/],
+      ["gemini JSON schema", requests.gemini("x", { generationConfig: { responseMimeType: "application/json", responseJsonSchema: optionalField } }), 200],
       ["gemini OpenAPI schema", requests.gemini("x", { generationConfig: { responseMimeType: "application/json", responseSchema: { type: "object", properties: { a: { type: "number" } } } } }), 200],
     ];
     for (const [name, [url, body], status, message] of cases) {
@@ -194,7 +196,7 @@ describe("the maker's service", () => {
     server.setScenario({ service: { tokens: { good: "valid", old: "expired" }, refresh: { old: "new" }, subscription: { plan: "pro" } } });
     const cases = [
       ["verify", "good", 200, { valid: true }],
-      ["verify", "nope", 401, { valid: false, error: "Invalid token" }],
+      ["verify", "nope", 200, { valid: false, error: "Invalid token" }],
       ["sync", "good", 200, { success: true, token: "good", payload: { subscription: { plan: "pro" } } }],
       ["sync", "old", 401, { success: false, code: "TOKEN_EXPIRED", error: "Token expired" }],
       ["refresh", "nope", 401, { success: false, error: "Invalid refresh token" }],

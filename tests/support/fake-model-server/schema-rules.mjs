@@ -29,14 +29,19 @@ export function strictSchemaProblem(schema, path = "", subject = "response_forma
 // Gemini's responseSchema is an OpenAPI subset; JSON-Schema-only keys are refused by name.
 const GEMINI_UNKNOWN = ["additionalProperties", "$schema", "$ref", "$defs", "definitions", "const"];
 
-export function geminiSchemaProblem(schema, path = "generation_config.response_schema") {
+export function geminiSchemaProblem(schema, path = "generation_config.response_schema", unknown = GEMINI_UNKNOWN) {
   if (!schema || typeof schema !== "object") return null;
-  for (const key of GEMINI_UNKNOWN) {
+  for (const key of unknown) {
     if (key in schema) return `Invalid JSON payload received. Unknown name "${key}" at '${path}': Cannot find field.`;
   }
   for (const [key, child] of Object.entries(schema.properties ?? {})) {
-    const problem = geminiSchemaProblem(child, `${path}.properties[${key}].value`);
+    const problem = geminiSchemaProblem(child, `${path}.properties[${key}].value`, unknown);
     if (problem) return problem;
   }
-  return geminiSchemaProblem(schema.items, `${path}.items`);
+  return geminiSchemaProblem(schema.items, `${path}.items`, unknown);
+}
+
+// responseJsonSchema takes JSON Schema itself, except `const`.
+export function geminiJsonSchemaProblem(schema) {
+  return geminiSchemaProblem(schema, "generation_config.response_json_schema", ["const"]);
 }

@@ -7,7 +7,7 @@ import { corsPolicy } from "./cors.mjs";
 import { normalizeChat, normalizeGemini, normalizeResponses } from "./normalize.mjs";
 import { chatBody, errorBody, geminiBody, responsesBody, streamEvents } from "./replies.mjs";
 import { Scenario } from "./scenario.mjs";
-import { geminiSchemaProblem, strictSchemaProblem } from "./schema-rules.mjs";
+import { geminiJsonSchemaProblem, geminiSchemaProblem, strictSchemaProblem } from "./schema-rules.mjs";
 import { ServiceTokens } from "./service.mjs";
 
 export { makeServiceToken } from "./service.mjs";
@@ -183,7 +183,9 @@ export async function startFakeModelServer({ scenario = {}, port = 0 } = {}) {
   }
 
   function checkSchema(format, body) {
-    if (format === "gemini") return geminiSchemaProblem(body.generationConfig?.responseSchema);
+    if (format === "gemini") {
+      return geminiSchemaProblem(body.generationConfig?.responseSchema) ?? geminiJsonSchemaProblem(body.generationConfig?.responseJsonSchema);
+    }
     // Function tools of the Responses API are strict unless they say otherwise.
     if (format === "responses") {
       for (const t of body.tools ?? []) {

@@ -25,7 +25,8 @@ export class ServiceTokens {
   verify(token) {
     const state = this.state(token);
     if (state === "valid") return { status: 200, body: { valid: true } };
-    return { status: 401, body: { valid: false, error: state === "expired" ? "Token expired" : "Invalid token" } };
+    // A readable answer about a bad token, so the sign-in screen can show the service's own words.
+    return { status: 200, body: { valid: false, error: state === "expired" ? "Token expired" : "Invalid token" } };
   }
 
   refresh(token) {
