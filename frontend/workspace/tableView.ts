@@ -65,7 +65,7 @@ export function createTableViewStore(deps: TableViewDeps): StoreApi<TableViewSta
       patchView(tableId, { loading: false, error: null, loadTimeMs: now() - started });
     };
 
-    const prefetchNeighbours = (table: ViewedTable, key: PageKey, source: FetchSource, total: number) => {
+    const prefetchNeighbours = (key: PageKey, source: FetchSource, total: number) => {
       const pages = pageCount(total);
       const neighbours = [key.page + 1, key.page - 1].filter((p) => p >= 0 && p < pages);
       for (const page of neighbours) {
@@ -131,7 +131,7 @@ export function createTableViewStore(deps: TableViewDeps): StoreApi<TableViewSta
           if (options.refresh) throw error;
           return;
         }
-        prefetchNeighbours(table, key, source, data.total_rows ?? table.numRows);
+        prefetchNeighbours(key, source, data.total_rows ?? table.numRows);
       },
     };
   });

@@ -1,0 +1,91 @@
+// The import flow bound to the app: the host, the dialogs, the catalogue,
+// the notifications and the busy flag; and the triggers that start it.
+import { toast } from "sonner";
+import { ask, openDialog } from "../host/dialogs";
+import { listen } from "../host/events";
+import { fs } from "../host/fs";
+import { paths } from "../host/paths";
+import { tables } from "../host/tables";
+import { setImportHandler } from "../shell/imports";
+import { registerStartupService } from "../startup/services";
+import { useDataStore } from "../store/useDataStore";
+import { useDBStore } from "../store/useDBStore";
+import { useDragStore } from "../store/useDragStore";
+import { useUploadStore } from "../store/useUploadStore";
+import { DROP_EVENT, startDropImport, type DropEvent } from "./dropImport";
+import { IMPORT_EXTENSIONS, importFiles, type ImportDeps } from "./importFiles";
+import { currentPath, delay, navigateTo } from "./navigation";
+import { startOpenedFiles } from "./openedFiles";
+
+/** The "converted" folder of the application data folder; creating it may fail quietly. */
+export async function convertedFolder(): Promise<string> {
+  const folder = await paths.join(await paths.resolveDirectory("appData"), "converted");
+  await fs.mkdir(folder, { recursive: true }).catch(() => {});
+  return folder;
+}
+
+async function ensureDatabase(): Promise<void> {
+  if (!useDBStore.getState().isInitialized) await useDBStore.getState().init();
+}
+
+export const appImportDeps: ImportDeps = {
+  host: tables,
+  async pickFiles() {
+    const chosen = await openDialog({
+      multiple: true,
+      title: "Import Data Files",
+      filters: [{ name: "Data Files", extensions: [...IMPORT_EXTENSIONS] }],
+    });
+    return chosen ?? null;
+  },
+  ask: (message) => ask(message),
+  convertedFolder,
+  catalogue: {
+    async createEntry(name, kind, options) {
+      await ensureDatabase();
+      return useDBStore.getState().logicalTables.create(name, kind, options);
+    },
+    createFile: (tableId, filepath, filesize, modifiedAt) => useDBStore.getState().tableFiles.create(tableId, filepath, filesize, modifiedAt),
+  },
+  notify: {
+    success: (message, options) => void toast.success(message, options),
+    error: (message, options) => void toast.error(message, options),
+    info: (message) => void toast.info(message),
+  },
+  setBusy: (busy) => useUploadStore.getState().setUploading(busy),
+  reloadTables: () => useDataStore.getState().loadUnifiedTables(),
+  navigate: navigateTo,
+};
+
+export function importPaths(given?: string[]): Promise<string[]> {
+  return importFiles(appImportDeps, given);
+}
+
+/** Installs the import behind the Open buttons and Ctrl+O, and starts the OS and drop triggers at start-up. */
+export function installImports(): void {
+  setImportHandler(async (given) => {
+    await importPaths(given);
+  });
+  registerStartupService("opened files", () =>
+    startOpenedFiles({
+      listen: (handler) => listen<string[]>("file-opened", handler),
+      getOpenedFiles: tables.getOpenedFiles,
+      clearOpenedFiles: tables.clearOpenedFiles,
+      importPaths,
+      currentPath,
+      navigate: navigateTo,
+      delay,
+    }),
+  );
+  registerStartupService("file drops", () =>
+    startDropImport({
+      listen: (handler) => listen<DropEvent>(DROP_EVENT, handler),
+      currentPath,
+      setDraggingOver: (over) => useDragStore.getState().setDraggingOver(over),
+      importPaths,
+      navigate: navigateTo,
+      notifyError: (message, description) => void toast.error(message, { description }),
+      delay,
+    }),
+  );
+}
