@@ -1,0 +1,221 @@
+// The send flow against a real SQLite file and the fake model server: what is
+// shown, what is stored, and in which order.
+import type { SQLInputValue } from "node:sqlite";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { setDefaultModelResolver } from "../agents/model";
+import { fakeModel, startFake, type FakeServer } from "../agents/testing/fakeModels";
+import { FakeWebviews } from "../agents/testing/fakeWebviews";
+import { useApiKeysStore } from "../store/credentials/useApiKeysStore";
+import { useProviderStore } from "../store/credentials/useProviderStore";
+import { createTestDatabase } from "../store/tests/sqliteTestDatabase";
+import { useChatStore } from "../store/useChatStore";
+import { setDatabaseOpener, useDBStore } from "../store/useDBStore";
+import { useDataStore } from "../store/useDataStore";
+import { sendMessage, stopProcessing, type ErrorNotice } from "./sendMessage";
+import { useChatRunsStore } from "./useChatRunsStore";
+
+let server: FakeServer;
+let fixture: ReturnType<typeof createTestDatabase>;
+let notices: Array<[string, ErrorNotice]>;
+const navigate = vi.fn();
+
+const rows = (sql: string, ...values: unknown[]) =>
+  fixture.db.raw.prepare(sql).all(...(values as SQLInputValue[])) as Record<string, unknown>[];
+const BROWSING = "specialized in browsing";
+const PAGE = "http://shop.test/";
+const browsing = () => server.requests().filter((r) => r.normalized?.system?.includes(BROWSING));
+const titleRequests = () => server.requests().filter((r) => r.normalized?.schema);
+const TITLE = { match: { contains: "Generate a concise, descriptive title" }, reply: { object: { title: "Shop products", emoji: "🛒" } } };
+
+const deps = () => ({
+  navigate,
+  notifyError: (title: string, notice: ErrorNotice) => notices.push([title, notice]),
+  readFile: async () => new TextEncoder().encode("%PDF-1.4 tiny"),
+  webviews: new FakeWebviews({ [PAGE]: { text: "Widget $5", html: "<p>Widget $5</p>", title: "Shop" } }),
+});
+
+function useProvider(provider: "gemini" | null, key: string | null = "test-key") {
+  useApiKeysStore.setState({ geminiApiKey: key });
+  useProviderStore.setState({ textGenerationProvider: provider });
+}
+
+beforeAll(async () => {
+  const items = new Map<string, string>();
+  globalThis.localStorage ??= {
+    getItem: (k: string) => items.get(k) ?? null,
+    setItem: (k: string, v: string) => void items.set(k, v),
+    removeItem: (k: string) => void items.delete(k),
+    clear: () => items.clear(),
+    key: (i: number) => [...items.keys()][i] ?? null,
+    get length() {
+      return items.size;
+    },
+  } as Storage;
+  server = await startFake();
+  setDefaultModelResolver(() => fakeModel(server));
+});
+afterAll(async () => {
+  setDefaultModelResolver(() => null);
+  await server.close();
+});
+
+beforeEach(async () => {
+  for (const level of ["log", "info", "warn"] as const) vi.spyOn(console, level).mockImplementation(() => {});
+  fixture = createTestDatabase();
+  setDatabaseOpener(async () => fixture.db);
+  useDataStore.setState({ chats: [], error: null });
+  await useDataStore.getState().initDb();
+  useChatStore.getState().resetChat();
+  useChatRunsStore.setState({ busy: {} });
+  notices = [];
+  server.clearRequests();
+  useProvider("gemini");
+});
+afterEach(async () => {
+  await useDBStore.getState().close();
+  fixture.remove();
+  vi.restoreAllMocks();
+});
+
+describe("sending in a fresh chat", () => {
+  it("creates the chat, stores the message before any model call, retitles the chat and stores the reasoning answer", async () => {
+    let storedWhenModelAsked: unknown[] | null = null;
+    server.setScenario({
+      rules: [
+        TITLE,
+        { match: { system: BROWSING, toolResult: "goto" }, reply: { text: "The shop sells widgets." } },
+        { match: { system: BROWSING }, reply: { toolCalls: [{ name: "goto", args: { url: PAGE } }], delayMs: 150 } },
+      ],
+    });
+    const sent = sendMessage("  what does the shop sell?  ", null, deps());
+    // While the first model turn is held back, the database already has the chat and the user's message.
+    await vi.waitFor(() => expect(server.requests().length).toBeGreaterThan(0));
+    storedWhenModelAsked = rows("SELECT content, is_user FROM chat_messages");
+    const { outcome, run } = await sent;
+    expect(outcome).toBe("started");
+    await run!.done;
+
+    expect(storedWhenModelAsked).toEqual([{ content: "what does the shop sell?", is_user: 1 }]);
+    const chatId = useChatStore.getState().currentChatId!;
+    expect(chatId).toMatch(/^[0-9a-f-]{36}$/);
+    await vi.waitFor(() => expect(rows("SELECT title, emoji FROM chats")).toEqual([{ title: "Shop products", emoji: "🛒" }]));
+    expect(useChatStore.getState().chatTitle).toBe("Shop products");
+
+    const answer = rows("SELECT id, type, content, reasoning_progress, provider, model_name FROM chat_messages WHERE is_user = 0");
+    expect(answer).toEqual([
+      expect.objectContaining({ type: "reasoning", content: "The shop sells widgets.", reasoning_progress: 100, provider: "gemini", model_name: "gemini-2.5-flash" }),
+    ]);
+    expect(rows("SELECT COUNT(*) AS n FROM reasoning_steps WHERE message_id = ?", answer[0].id)).toEqual([{ n: 2 }]);
+    const last = useChatStore.getState().messages.at(-1)!;
+    expect(last).toMatchObject({ type: "reasoning", content: "The shop sells widgets.", reasoningProgress: 100, toolsCalled: ["goto"] });
+    expect(useChatRunsStore.getState().busy).toEqual({});
+  });
+
+  it("does not retitle on the second message", async () => {
+    server.setScenario({ rules: [TITLE, { match: { system: BROWSING }, reply: { text: "ok" } }] });
+    await (await sendMessage("first", null, deps())).run!.done;
+    await vi.waitFor(() => expect(useChatStore.getState().chatTitle).toBe("Shop products"));
+    useChatStore.getState().setChatTitle("Renamed");
+    server.clearRequests();
+    await (await sendMessage("second", null, deps())).run!.done;
+    await new Promise((r) => setTimeout(r, 50));
+    expect(titleRequests()).toEqual([]);
+    expect(useChatStore.getState().chatTitle).toBe("Renamed");
+  });
+});
+
+describe("a send that cannot reach a model", () => {
+  it.each([
+    ["no provider selected", null, "test-key", "Text generation provider not configured", "Please visit Account settings to configure your API keys and provider."],
+    ["the provider's key missing", "gemini", null, "Gemini API key not configured", "Please visit Account settings to configure your API key."],
+  ] as const)("%s: the message stays and is stored, no assistant message is added", async (_case, provider, key, title, description) => {
+    useProvider(provider, key);
+    const { outcome } = await sendMessage("hello", null, deps());
+    expect(outcome).not.toBe("started");
+    expect(notices).toEqual([[title, expect.objectContaining({ description, action: expect.objectContaining({ label: "Go to Account" }) })]]);
+    notices[0][1].action!.onClick();
+    expect(navigate).toHaveBeenCalledWith("/account");
+    const messages = useChatStore.getState().messages;
+    expect(messages.map((m) => [m.isUser, m.content])).toEqual([[false, expect.stringContaining("Hello!")], [true, "hello"]]);
+    expect(rows("SELECT content, is_user FROM chat_messages")).toEqual([{ content: "hello", is_user: 1 }]);
+    expect(browsing()).toEqual([]);
+    expect(useChatRunsStore.getState().busy).toEqual({});
+  });
+
+  it("without a chat id it says so and leaves no placeholder behind", async () => {
+    await useDBStore.getState().close(); // creating the chat fails
+    const { outcome } = await sendMessage("hello", null, deps());
+    expect(outcome).toBe("no-chat");
+    expect(notices.map(([t]) => t)).toEqual(["Failed to create chat"]);
+    expect(useChatStore.getState().messages.some((m) => m.content === "Processing...")).toBe(false);
+    expect(useChatStore.getState().currentChatId).toBeNull();
+    expect(useChatRunsStore.getState().busy).toEqual({});
+  });
+});
+
+describe("runs that fail or are stopped", () => {
+  it("a failing run keeps the last progress message and appends the stored apology", async () => {
+    server.setScenario({
+      rules: [
+        TITLE,
+        { match: { system: BROWSING, toolResult: "goto" }, reply: { status: 400, error: "Bad key" } },
+        { match: { system: BROWSING }, reply: { toolCalls: [{ name: "goto", args: { url: PAGE } }] } },
+      ],
+    });
+    await (await sendMessage("list products", null, deps())).run!.done;
+    const messages = useChatStore.getState().messages;
+    expect(messages.at(-2)).toMatchObject({ isUser: false, type: "reasoning" });
+    expect(messages.at(-1)!.content).toMatch(/^Sorry, I encountered an error while processing your request: .*Bad key/);
+    expect(rows("SELECT type, content FROM chat_messages WHERE is_user = 0")).toEqual([
+      { type: "text", content: messages.at(-1)!.content },
+    ]);
+  });
+
+  it("Stop ends the run at once; its late answer changes neither the newer messages nor the database", async () => {
+    server.setScenario({ rules: [TITLE, { match: { system: BROWSING }, reply: { text: "late answer", delayMs: 300 } }] });
+    const { run } = await sendMessage("slow question", null, deps());
+    const chatId = useChatStore.getState().currentChatId;
+    expect(useChatRunsStore.getState().busy[chatId!]).toBeDefined();
+    stopProcessing(chatId);
+    expect(useChatRunsStore.getState().busy).toEqual({});
+    expect(useChatStore.getState().messages.at(-1)!.content).toBe("Cancelled by user");
+
+    server.setScenario({ rules: [{ match: { system: BROWSING }, reply: { text: "fresh answer" } }] });
+    await (await sendMessage("next question", null, deps())).run!.done;
+    await run!.done;
+    await new Promise((r) => setTimeout(r, 350));
+    const contents = useChatStore.getState().messages.map((m) => m.content);
+    expect(contents.slice(-2)).toEqual(["next question", "fresh answer"]);
+    expect(contents).not.toContain("late answer");
+    expect(rows("SELECT content FROM chat_messages WHERE content = 'late answer'")).toEqual([]);
+  });
+
+  it("switching chats mid-run leaves the other chat's messages alone and stores the answer under its own chat", async () => {
+    server.setScenario({ rules: [TITLE, { match: { system: BROWSING }, reply: { text: "answer for A", delayMs: 150 } }] });
+    const { run } = await sendMessage("question in A", null, deps());
+    const chatA = useChatStore.getState().currentChatId!;
+    const chatB = (await useDataStore.getState().createChat("B"))!;
+    useChatStore.getState().loadChat({ id: chatB, title: "B", emoji: null, messages: [{ type: "text", content: "B's own", isUser: true }], tables: [] });
+    await run!.done;
+    expect(useChatStore.getState().messages.map((m) => m.content)).toEqual(["B's own"]);
+    expect(rows("SELECT chat_id FROM chat_messages WHERE content = 'answer for A'")).toEqual([{ chat_id: chatA }]);
+  });
+});
+
+describe("a message with a file", () => {
+  it("is stored as text_file JSON, sends the bytes with their media type, and is left out of later history", async () => {
+    server.setScenario({ rules: [TITLE, { match: { system: "specialized in" }, reply: { text: "done" } }] });
+    const file = { path: "/home/u/report.pdf", name: "report.pdf", type: "pdf" as const };
+    await (await sendMessage("Summarize this pdf", file, deps())).run!.done;
+    const stored = rows("SELECT type, content FROM chat_messages WHERE is_user = 1");
+    expect(stored).toEqual([{ type: "text_file", content: JSON.stringify({ text: "Summarize this pdf", files: [{ filepath: file.path, filename: "report.pdf", fileType: "pdf" }] }) }]);
+    const first = server.requests().filter((r) => r.normalized?.system?.includes("analyzing uploaded files")).at(-1)!;
+    expect(first.normalized!.messages.at(-1)!.files).toEqual([expect.objectContaining({ mediaType: "application/pdf" })]);
+
+    server.clearRequests();
+    await (await sendMessage("and then?", null, deps())).run!.done;
+    const later = browsing()[0].normalized!.messages.map((m) => m.text);
+    expect(later.join("\n")).not.toContain("Summarize this pdf");
+    expect(later.join("\n")).toContain("and then?");
+  });
+});
