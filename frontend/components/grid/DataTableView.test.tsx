@@ -1,0 +1,39 @@
+// @vitest-environment jsdom
+import { render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { DataTableView } from "./DataTableView";
+
+// jsdom lays nothing out: give the scroll area a window-sized box.
+beforeAll(() => {
+  Object.defineProperty(HTMLElement.prototype, "clientHeight", { configurable: true, get: () => 800 });
+  Object.defineProperty(HTMLElement.prototype, "clientWidth", { configurable: true, get: () => 1280 });
+});
+
+describe("DataTableView", () => {
+  it("numbers rows from the first row, keeps cell text, marks null and right-aligns numbers", () => {
+    render(<DataTableView columns={["id", "code", "note"]} rows={[[1, "00123", null], [2, "x", "long text"]]} firstRowNumber={201} />);
+    const rows = screen.getAllByRole("row").slice(1);
+    expect(rows.map((r) => within(r).getByRole("rowheader").textContent)).toEqual(["201", "202"]);
+    const cells = within(rows[0]).getAllByRole("gridcell");
+    expect(cells.map((c) => c.textContent)).toEqual(["1", "00123", "null"]);
+    expect(cells[1].className).toContain("justify-end");
+    expect(cells[2].className).toContain("italic");
+    expect(within(rows[1]).getAllByRole("gridcell")[2].getAttribute("title")).toBe("long text");
+  });
+
+  it("renders only the rows in view of a long table", () => {
+    const rows = Array.from({ length: 5000 }, (_, i) => [i, `r${i}`]);
+    render(<DataTableView columns={["a", "b"]} rows={rows} />);
+    const shown = screen.getAllByRole("row").length - 1;
+    expect(shown).toBeGreaterThan(10);
+    expect(shown).toBeLessThan(200);
+  });
+
+  it("offers hiding a column from its header", async () => {
+    const onHide = vi.fn();
+    render(<DataTableView columns={["a", "b"]} rows={[[1, 2]]} onHideColumn={onHide} />);
+    await userEvent.click(screen.getByRole("button", { name: "Hide column b" }));
+    expect(onHide).toHaveBeenCalledWith("b");
+  });
+});

@@ -1,0 +1,20 @@
+// How a cell reads in the grid. Typing is for display only: the text of the
+// value is never changed.
+export type GridCell = string | number | boolean | null | undefined;
+
+const NUMERIC_TEXT = /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/;
+
+export function isNumericCell(value: GridCell): boolean {
+  return typeof value === "number" || (typeof value === "string" && NUMERIC_TEXT.test(value));
+}
+
+export function cellText(value: GridCell): string {
+  if (value === null || value === undefined) return "null";
+  return String(value);
+}
+
+/** A column width from its header and the first rows' text, in pixels. */
+export function columnWidth(header: string, sample: readonly GridCell[]): number {
+  const longest = sample.reduce<number>((n, v) => Math.max(n, v === null || v === undefined ? 4 : String(v).length), header.length + 3);
+  return Math.min(320, Math.max(88, Math.round(longest * 7.4 + 24)));
+}
