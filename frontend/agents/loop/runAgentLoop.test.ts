@@ -1,9 +1,11 @@
 // The loop against the fake model server speaking Gemini, scripted by what each request says.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeModel, startFake, type FakeServer } from "../testing/fakeModels";
 import { FakeWebviews } from "../testing/fakeWebviews";
 import type { ConversationEntry, Focus } from "../types";
 import { runAgentLoop, MAX_TURNS, NO_MODEL_MESSAGE } from "./runAgentLoop";
+
+vi.mock("../../host/http", async (original) => ({ ...(await original<object>()), ...(await import("../testing/directHttp")) }));
 
 const BROWSING = "specialized in browsing";
 const FILE = "specialized in analyzing uploaded files";

@@ -9,6 +9,8 @@ import { extractTable } from "./extractTable";
 import { tableTools } from "./tableTools";
 import { verifyTable } from "./verifyTable";
 
+vi.mock("../../host/http", async (original) => ({ ...(await original<object>()), ...(await import("../testing/directHttp")) }));
+
 let server: FakeServer;
 const model = () => fakeModel(server);
 const answer = (object: unknown) => server.setScenario({ rules: [{ match: { kind: "object" }, reply: { object } }] });

@@ -1,8 +1,8 @@
 // Model handles pointed at the fake model server, for the agents' tests.
-import { createGoogleGenerativeAI } from "@ai-sdk/google";
-import { createGroq } from "@ai-sdk/groq";
-import { createOpenAI } from "@ai-sdk/openai";
+// Test files using these handles replace the host's HTTP facility by a direct fetch:
+//   vi.mock("../../host/http", async (original) => ({ ...(await original<object>()), ...(await import("../testing/directHttp")) }));
 import type { LanguageModel } from "ai";
+import { createChatModel } from "../providers/createChatModel";
 // @ts-expect-error plain JavaScript test server without type declarations
 import { startFakeModelServer } from "../../../tests/support/fake-model-server/server.mjs";
 
@@ -37,10 +37,14 @@ const MODEL_IDS: Record<FakeProvider, string> = {
   groq: "moonshotai/kimi-k2-instruct-0905",
 };
 
-/** A handle of one provider's public API, aimed at the fake server; no retries so failures show at once. */
+/** The app's own handle of one provider, with the provider's base URL pointed at the fake server. */
 export function fakeModel(server: FakeServer, provider: FakeProvider = "gemini"): LanguageModel {
-  const apiKey = "test-key";
-  if (provider === "gemini") return createGoogleGenerativeAI({ baseURL: server.baseUrls.gemini, apiKey })(MODEL_IDS.gemini);
-  if (provider === "openai") return createOpenAI({ baseURL: server.baseUrls.openai, apiKey }).responses(MODEL_IDS.openai);
-  return createGroq({ baseURL: server.baseUrls.groq, apiKey })(MODEL_IDS.groq);
+  const scope = globalThis as { window?: { __GRIDWREN_CONFIG__?: Record<string, string> } };
+  scope.window ??= {};
+  scope.window.__GRIDWREN_CONFIG__ = {
+    geminiBaseUrl: server.baseUrls.gemini,
+    openaiBaseUrl: server.baseUrls.openai,
+    groqBaseUrl: server.baseUrls.groq,
+  };
+  return createChatModel(provider, "test-key", MODEL_IDS[provider]);
 }
