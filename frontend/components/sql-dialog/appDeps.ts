@@ -1,0 +1,20 @@
+// The SQL dialog's work bound to the host and the local store.
+import { tables } from "../../host/tables";
+import { useDBStore } from "../../store/useDBStore";
+import type { OpenResultDeps, RunQueryDeps } from "./sqlRun";
+
+const db = () => useDBStore.getState();
+
+export const appRunQueryDeps: RunQueryDeps = {
+  isDatabaseReady: () => db().isInitialized,
+  findTable: (id) => db().logicalTables.findById(id),
+  findSnapshot: (id) => db().tablesData.findByTableId(id),
+  executeSql: tables.executeSql,
+};
+
+export const appOpenResultDeps: OpenResultDeps = {
+  isDatabaseReady: () => db().isInitialized,
+  getFileMetadata: tables.getFileMetadata,
+  createEntry: (name, kind, options) => db().logicalTables.create(name, kind, options),
+  createFile: (tableId, filepath, filesize, modifiedAt) => db().tableFiles.create(tableId, filepath, filesize, modifiedAt),
+};
