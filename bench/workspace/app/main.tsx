@@ -1,0 +1,15 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { App } from "../../../frontend/App";
+import { installEventDispatcher } from "../../../frontend/host/events";
+import { installImports } from "../../../frontend/workspace/importService";
+import "../../../frontend/styles.css";
+
+installEventDispatcher();
+installImports();
+
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <App />
+  </StrictMode>,
+);
