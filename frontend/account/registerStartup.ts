@@ -1,0 +1,9 @@
+// Registers the account and update services with the root's start-up list.
+// Importing this module once (from the entry) is all the wiring they need.
+import { registerStartupService } from "../startup/services";
+import { startUpdateCheck } from "../updates/updateCheck";
+import { startDeepLinkHandling, startFocusSync } from "./startup";
+
+registerStartupService("deep links", startDeepLinkHandling);
+registerStartupService("token sync on focus", () => startFocusSync());
+registerStartupService("update check", () => startUpdateCheck());
