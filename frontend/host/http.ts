@@ -81,7 +81,9 @@ export async function hostFetch(input: RequestInfo | URL, init: RequestInit = {}
   const stream = new ReadableStream<Uint8Array>({
     async pull(controller) {
       try {
+        if (signal?.aborted) throw abortError(signal);
         const chunk = await invoke<string | null>("http.fetch_read_body", { rid: head.rid });
+        if (signal?.aborted) throw abortError(signal);
         if (chunk === null) {
           done();
           controller.close();
