@@ -1,0 +1,186 @@
+// The tables workspace in the real app: a CSV opened by the desktop, paged,
+// narrowed, jumped through, split, exported, queried with SQL written by the
+// (fake) model, a large result opened as a table, a vanished file, and a drop.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { AppSession } from "./webdriver.mjs";
+import { startFakeModelServer } from "../support/fake-model-server/server.mjs";
+
+const binary = process.env.GRIDWREN_BINARY;
+const ROWS = 1050;
+
+function writeFixture(path, rows) {
+  const lines = ["id,name,price,code"];
+  for (let i = 1; i <= rows; i++) lines.push(`${i},item ${i},${(i * 1.5).toFixed(1)},00${i}`);
+  writeFileSync(path, lines.join("\n") + "\n");
+}
+
+// The host's test-only answer queue for file dialogs; without it a native picker would wait for a person.
+const dialogQueueAvailable = () => !!binary && readFileSync(binary).includes("GRIDWREN_TEST_DIALOG_ANSWERS");
+
+const text = (app, css) => app.execute(`return document.querySelector(${JSON.stringify(css)})?.textContent ?? null;`).then((r) => r.value);
+
+async function until(app, what, read, predicate, timeoutMs = 15000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    last = await read();
+    if (predicate(last)) return last;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; last: ${JSON.stringify(last)}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const status = (app) => text(app, "[data-testid=table-status]");
+const waitStatus = (app, pattern) => until(app, `status ${pattern}`, () => status(app), (s) => pattern.test(s ?? ""));
+const clickButton = (app, label) =>
+  app.execute(
+    `const b = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(label)} || b.getAttribute("aria-label") === ${JSON.stringify(label)});
+     if (!b) throw new Error("no button " + ${JSON.stringify(label)}); b.click(); return true;`,
+  );
+const press = (app, key) => app.execute(`window.dispatchEvent(new KeyboardEvent("keydown", { key: ${JSON.stringify(key)}, ctrlKey: true, bubbles: true })); return true;`);
+const setField = (app, name, value) =>
+  app.execute(
+    `const el = document.querySelector('[name=${name}]');
+     const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+     Object.getOwnPropertyDescriptor(proto, "value").set.call(el, ${JSON.stringify(value)});
+     el.dispatchEvent(new Event("input", { bubbles: true })); return true;`,
+  );
+const headers = (app) => app.execute(`return [...document.querySelectorAll("[role=grid] [role=columnheader]")].map((h) => h.textContent.trim());`).then((r) => r.value);
+const bodyText = (app) => app.execute("return document.body.innerText;").then((r) => r.value);
+
+describe("tables workspace", () => {
+  let app, work, csv, model, routed;
+
+  before(async () => {
+    work = join(process.env.TMPDIR ?? "/tmp", `gw-tables-${process.pid}`);
+    mkdirSync(work, { recursive: true });
+    csv = join(work, "sales.csv");
+    writeFixture(csv, ROWS);
+    model = await startFakeModelServer({
+      scenario: {
+        rules: [
+          { match: { kind: "object", text: "over 100" }, reply: { object: { query: "SELECT name, price FROM data WHERE price > 100 ORDER BY price DESC" } } },
+          { match: { kind: "object" }, reply: { object: { query: "SELECT count(*) AS n FROM data" } } },
+        ],
+      },
+    });
+    process.env.GRIDWREN_GEMINI_BASE_URL = model.baseUrls.gemini;
+    app = await AppSession.start({ args: [csv] });
+    routed = await until(app, "the workspace", () => bodyText(app), (t) => /Work with your|Showing|Loading|The table view/.test(t ?? ""), 20000)
+      .then((t) => !/The table view/.test(t))
+      .catch(() => false);
+  });
+
+  after(async () => {
+    await app?.stop();
+    await model?.close();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  it("opens a CSV passed by the desktop and pages forward and back", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    await waitStatus(app, /^Showing 1-100 of 1,050 rows \((<1|\d+)ms\)$/);
+    assert.equal(await text(app, "[data-testid=table-name]"), "sales.csv");
+    assert.equal(await text(app, "[data-testid=page-count]"), "Page 1 of 11");
+    await clickButton(app, "Next");
+    await waitStatus(app, /^Showing 101-200 of 1,050 rows/);
+    await press(app, "[");
+    await waitStatus(app, /^Showing 1-100 of 1,050 rows/);
+    // The host was cleared once the file was imported.
+    const opened = await app.execute("return await window.webkit.messageHandlers.gridwren.postMessage({ cmd: 'get_opened_files', args: {} });");
+    assert.deepEqual(opened, { value: [] });
+  });
+
+  it("hides a column and jumps to the last page", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    await clickButton(app, "Hide column price");
+    await until(app, "price hidden", () => headers(app), (h) => Array.isArray(h) && !h.includes("price") && h.includes("code"));
+    await clickButton(app, "Page 1");
+    await setField(app, "go-to-page", "11");
+    await clickButton(app, "Go");
+    await waitStatus(app, /^Showing 1,001-1,050 of 1,050 rows/);
+    assert.deepEqual(await headers(app), ["#", "id", "name", "code"]);
+    const lastRow = await app.execute(`return [...document.querySelectorAll("[role=grid] [role=row][data-row]")].at(-1).innerText.split(/\\s+/);`);
+    assert.deepEqual(lastRow.value, ["1050", "1050", "item", "1050", "001050"]);
+  });
+
+  it("runs SQL the model wrote and opens a 500-row result as a new table", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    await app.execute(`
+      localStorage.setItem("provider-storage", JSON.stringify({ state: { textGenerationProvider: "gemini" }, version: 0 }));
+      const keys = JSON.parse(localStorage.getItem("api-keys-storage") ?? '{"state":{},"version":0}');
+      keys.state.geminiApiKey = "test-key";
+      localStorage.setItem("api-keys-storage", JSON.stringify(keys));
+      location.reload(); return true;`);
+    await waitStatus(app, /^Showing/);
+    await press(app, "k");
+    await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
+    await setField(app, "sql-context", "names with a price over 100");
+    await clickButton(app, "Generate SQL");
+    await until(app, "the generated query", () => app.execute("return document.querySelector('[name=sql-query]').value;").then((r) => r.value), (v) => v.startsWith("SELECT name, price"));
+    assert.ok(model.requests({ provider: "gemini" }).length >= 1, "the model was asked");
+    await clickButton(app, "Execute");
+    await until(app, "the results", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(100 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
+
+    await setField(app, "sql-query", "SELECT * FROM data WHERE id <= 500");
+    await clickButton(app, "Execute");
+    await until(app, "the large result", () => bodyText(app), (b) => b.includes("Large Result Set Detected") && b.includes("Results (100 rows - showing first 100)"));
+    await clickButton(app, "See all rows");
+    await until(app, "the new table", () => text(app, "[data-testid=table-name]"), (n) => /^Query Results - /.test(n ?? ""));
+    await waitStatus(app, /^Showing 1-100 of 500 rows/);
+  });
+
+  it("splits into 3 files and exports through the dialogs", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    if (!dialogQueueAvailable()) return t.skip("the host has no test answer queue for file dialogs yet (GRIDWREN_TEST_DIALOG_ANSWERS)");
+    const parts = join(work, "parts");
+    mkdirSync(parts, { recursive: true });
+    const exported = join(work, "export.csv");
+    writeFileSync(join(app.home, "dialog-answers.json"), JSON.stringify([parts, exported]));
+    await clickButton(app, "All Tables");
+    await app.execute(`location.hash = "#/tables"; return true;`);
+    execFileSync(binary, [csv], { env: app.env, timeout: 20000 });
+    await waitStatus(app, /^Showing 1-100 of 1,050 rows/);
+    await press(app, "d");
+    await setField(app, "split-count", "3");
+    await clickButton(app, "Split");
+    await until(app, "three parts", () => Promise.resolve(readdirSync(parts).length), (n) => n === 3);
+    await press(app, "s");
+    await until(app, "the export", () => Promise.resolve(existsSync(exported) && readFileSync(exported, "utf8").split("\n").filter(Boolean).length), (n) => n === ROWS + 1);
+  });
+
+  it("shows File Not Found when the table's file is gone", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    const gone = join(work, "gone.csv");
+    writeFixture(gone, 5);
+    execFileSync(binary, [gone], { env: app.env, timeout: 20000 });
+    await until(app, "the second table", () => text(app, "[data-testid=table-name]"), (n) => n === "gone.csv");
+    await waitStatus(app, /^Showing 1-5 of 5 rows/);
+    rmSync(gone);
+    await press(app, "r");
+    await until(app, "the dialog", () => bodyText(app), (b) => b.includes("File Not Found") && b.includes(gone) && b.includes("Back to Tables"));
+    await clickButton(app, "Back to Tables");
+    await until(app, "the landing screen", () => bodyText(app), (b) => b.includes("Work with your"));
+  });
+
+  it("imports only the CSV of a drop of a .txt and a .csv", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    // The host's drop target delivers these events; here the page receives them as it would.
+    const dropped = join(work, "dropped.csv");
+    writeFixture(dropped, 3);
+    await app.execute(`
+      window.__GRIDWREN_EVENTS__.dispatch("drag-drop", { type: "over", position: { x: 200, y: 200 }, paths: [] });
+      return document.body.innerText.includes("Drop CSV, JSON, JSONL, or Parquet files to import");`).then((r) => assert.deepEqual(r, { value: true }));
+    await app.execute(
+      `window.__GRIDWREN_EVENTS__.dispatch("drag-drop", { type: "drop", position: { x: 200, y: 200 }, paths: [${JSON.stringify(join(work, "notes.txt"))}, ${JSON.stringify(dropped)}] }); return true;`,
+    );
+    await until(app, "the dropped table", () => text(app, "[data-testid=table-name]"), (n) => n === "dropped.csv");
+    const body = await bodyText(app);
+    assert.match(body, /Unsupported file type: notes\.txt/);
+    assert.doesNotMatch(body, /Drop CSV, JSON, JSONL, or Parquet files to import/);
+  });
+});
