@@ -257,9 +257,9 @@ function TableView({ table }: { table: UnifiedTable }) {
 
   const tool = (label: string, tooltip: string, key: string | null, icon: React.ReactNode, onClick: () => void, extra: { disabled?: boolean } = {}) => (
     <Tooltip label={tooltip} shortcut={key ? shortcutLabel(key) : undefined} side="bottom">
-      <Button size="sm" variant="ghost" disabled={loading || extra.disabled} onClick={onClick}>
+      <Button size="sm" variant="ghost" aria-label={label} disabled={loading || extra.disabled} onClick={onClick}>
         {icon}
-        {label}
+        <span className="hidden md:inline">{label}</span>
       </Button>
     </Tooltip>
   );
