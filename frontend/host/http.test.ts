@@ -43,6 +43,17 @@ describe("hostFetch", () => {
     expect(invoke).toHaveBeenCalledWith("http.fetch_cancel", { rid: 7 });
   });
 
+  it("rejects at once when aborted while waiting for the headers, and cancels the late answer", async () => {
+    const controller = new AbortController();
+    let answer: (value: unknown) => void = () => {};
+    invoke.mockImplementation((cmd: string) => (cmd === "http.fetch" ? new Promise((r) => (answer = r)) : Promise.resolve(null)));
+    const pending = hostFetch("https://x.test/slow", { signal: controller.signal });
+    controller.abort();
+    await expect(pending).rejects.toThrow(/abort/i);
+    answer(head());
+    await vi.waitFor(() => expect(invoke).toHaveBeenCalledWith("http.fetch_cancel", { rid: 7 }));
+  });
+
   it("sends nothing when already aborted, and passes the host's refusal through", async () => {
     const controller = new AbortController();
     controller.abort();

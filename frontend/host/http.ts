@@ -41,6 +41,26 @@ function abortError(signal: AbortSignal): unknown {
   return signal.reason ?? new DOMException("The operation was aborted.", "AbortError");
 }
 
+function untilAborted<T>(promise: Promise<T>, signal: AbortSignal, onLate: (value: T) => void): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    const onAbort = () => {
+      reject(abortError(signal));
+      promise.then(onLate, () => undefined);
+    };
+    signal.addEventListener("abort", onAbort, { once: true });
+    promise.then(
+      (value) => {
+        signal.removeEventListener("abort", onAbort);
+        resolve(value);
+      },
+      (error) => {
+        signal.removeEventListener("abort", onAbort);
+        reject(error);
+      },
+    );
+  });
+}
+
 const NULL_BODY_STATUS = new Set([101, 103, 204, 205, 304]);
 
 /** fetch() through the host. Rejects with the host's error text (a HostError) when the request cannot be made. */
@@ -53,16 +73,21 @@ export async function hostFetch(input: RequestInfo | URL, init: RequestInit = {}
   const signal = init.signal ?? request?.signal ?? undefined;
   if (signal?.aborted) throw abortError(signal);
 
-  const head = await invoke<FetchHead>("http.fetch", {
+  const sent = invoke<FetchHead>("http.fetch", {
     url,
     method,
     headers: [...headers.entries()],
     ...(body !== undefined ? { body: base64FromBytes(body) } : {}),
   });
-  const cancel = (): Promise<void> => invoke("http.fetch_cancel", { rid: head.rid }).then(
-    () => undefined,
-    () => undefined,
-  );
+  const cancelRid = (rid: number): Promise<void> =>
+    invoke("http.fetch_cancel", { rid }).then(
+      () => undefined,
+      () => undefined,
+    );
+  // The host answers only once the headers are in, which for a model call can be
+  // minutes: an abort must not wait for that. A late answer is then cancelled.
+  const head = signal ? await untilAborted(sent, signal, (late) => void cancelRid(late.rid)) : await sent;
+  const cancel = () => cancelRid(head.rid);
   if (signal?.aborted) {
     void cancel();
     throw abortError(signal);
