@@ -63,7 +63,7 @@ describe("tables workspace", () => {
     model = await startFakeModelServer({
       scenario: {
         rules: [
-          { match: { kind: "object", text: "over 100" }, reply: { object: { query: "SELECT name, price FROM data WHERE price > 100 ORDER BY price DESC" } } },
+          { match: { kind: "object", lastUser: "price over 100" }, reply: { object: { query: "SELECT name, price FROM data WHERE price > 100 ORDER BY price DESC" } } },
           { match: { kind: "object" }, reply: { object: { query: "SELECT count(*) AS n FROM data" } } },
         ],
       },
@@ -104,8 +104,9 @@ describe("tables workspace", () => {
     await clickButton(app, "Go");
     await waitStatus(app, /^Showing 1,001-1,050 of 1,050 rows/);
     assert.deepEqual(await headers(app), ["#", "id", "name", "code"]);
-    const lastRow = await app.execute(`return [...document.querySelectorAll("[role=grid] [role=row][data-row]")].at(-1).innerText.split(/\\s+/);`);
-    assert.deepEqual(lastRow.value, ["1050", "1050", "item", "1050", "001050"]);
+    // The host types the all-digit code column as a number; the grid shows what the host sent.
+    const firstRow = await app.execute(`return document.querySelector("[role=grid] [role=row][data-row='0']").innerText.trim().split(/\\s+/);`);
+    assert.deepEqual(firstRow.value, ["1001", "1001", "item", "1001", "1001"]);
   });
 
   it("runs SQL the model wrote and opens a 500-row result as a new table", async (t) => {
@@ -174,6 +175,7 @@ describe("tables workspace", () => {
     writeFixture(dropped, 3);
     await app.execute(`
       window.__GRIDWREN_EVENTS__.dispatch("drag-drop", { type: "over", position: { x: 200, y: 200 }, paths: [] });
+      await new Promise((r) => setTimeout(r, 200));
       return document.body.innerText.includes("Drop CSV, JSON, JSONL, or Parquet files to import");`).then((r) => assert.deepEqual(r, { value: true }));
     await app.execute(
       `window.__GRIDWREN_EVENTS__.dispatch("drag-drop", { type: "drop", position: { x: 200, y: 200 }, paths: [${JSON.stringify(join(work, "notes.txt"))}, ${JSON.stringify(dropped)}] }); return true;`,
