@@ -6,7 +6,6 @@ import { fakeModel, startFake, type FakeServer } from "../agents/testing/fakeMod
 import { FakeWebviews } from "../agents/testing/fakeWebviews";
 import { useAgentStore } from "./useAgentStore";
 
-vi.mock("../host/http", async (original) => ({ ...(await original<object>()), ...(await import("../agents/testing/directHttp")) }));
 
 let server: FakeServer;
 let shown: unknown[][];

@@ -10,7 +10,6 @@ import type { ExtractedTable } from "../types";
 import { attachmentName, fileRequestEntry, mediaTypeOf, toAttachment } from "./attachments";
 import { extractTableTool } from "./extractTableTool";
 
-vi.mock("../../host/http", async (original) => ({ ...(await original<object>()), ...(await import("../testing/directHttp")) }));
 
 // The first bytes of a PNG and of a PDF: enough for the request, not for a viewer.
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);

@@ -5,7 +5,6 @@ import { FakeWebviews } from "../testing/fakeWebviews";
 import type { ConversationEntry, Focus } from "../types";
 import { runAgentLoop, MAX_TURNS, NO_MODEL_MESSAGE } from "./runAgentLoop";
 
-vi.mock("../../host/http", async (original) => ({ ...(await original<object>()), ...(await import("../testing/directHttp")) }));
 
 const BROWSING = "specialized in browsing";
 const FILE = "specialized in analyzing uploaded files";
@@ -21,6 +20,7 @@ afterAll(async () => {
   await server.close();
 });
 beforeEach(() => {
+  vi.spyOn(console, "log").mockImplementation(() => {});
   server.clearRequests();
   views = new FakeWebviews({ "http://site.test/": { text: "Hello", title: "Site" } });
 });

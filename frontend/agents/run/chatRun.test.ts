@@ -13,7 +13,6 @@ import { FakeWebviews } from "../testing/fakeWebviews";
 import type { ConversationEntry } from "../types";
 import { requestChatTitle, startChatRun, wantsTitle, type IdentifiedMessage } from "./chatRun";
 
-vi.mock("../../host/http", async (original) => ({ ...(await original<object>()), ...(await import("../testing/directHttp")) }));
 
 let server: FakeServer;
 let fixture: ReturnType<typeof createTestDatabase>;

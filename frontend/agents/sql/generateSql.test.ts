@@ -4,7 +4,6 @@ import { fakeModel, startFake, type FakeServer } from "../testing/fakeModels";
 import { generateSql, NO_SQL_PROVIDER_MESSAGE, sqlUserPrompt, type TableSchema } from "./generateSql";
 import { SQL_FUNCTION_COUNT } from "./sqlFunctions";
 
-vi.mock("../../host/http", async (original) => ({ ...(await original<object>()), ...(await import("../testing/directHttp")) }));
 
 const schema = (sampleRows?: TableSchema["sampleRows"]): TableSchema => ({ tableId: "table-1", name: "Products", columns: ["Product", "Price"], sampleRows });
 

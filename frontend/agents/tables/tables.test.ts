@@ -9,7 +9,6 @@ import { extractTable } from "./extractTable";
 import { tableTools } from "./tableTools";
 import { verifyTable } from "./verifyTable";
 
-vi.mock("../../host/http", async (original) => ({ ...(await original<object>()), ...(await import("../testing/directHttp")) }));
 
 let server: FakeServer;
 const model = () => fakeModel(server);

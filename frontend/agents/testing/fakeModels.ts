@@ -1,8 +1,9 @@
 // Model handles pointed at the fake model server, for the agents' tests.
-// Test files using these handles replace the host's HTTP facility by a direct fetch:
-//   vi.mock("../../host/http", async (original) => ({ ...(await original<object>()), ...(await import("../testing/directHttp")) }));
-import type { LanguageModel } from "ai";
-import { createChatModel } from "../providers/createChatModel";
+import { createGoogleGenerativeAI } from "@ai-sdk/google";
+import { createGroq } from "@ai-sdk/groq";
+import { createOpenAI } from "@ai-sdk/openai";
+import { wrapLanguageModel, type LanguageModel } from "ai";
+import { requestPolicy } from "../providers/requestPolicy";
 // @ts-expect-error plain JavaScript test server without type declarations
 import { startFakeModelServer } from "../../../tests/support/fake-model-server/server.mjs";
 
@@ -37,14 +38,19 @@ const MODEL_IDS: Record<FakeProvider, string> = {
   groq: "moonshotai/kimi-k2-instruct-0905",
 };
 
-/** The app's own handle of one provider, with the provider's base URL pointed at the fake server. */
+/**
+ * A handle like the app's own (the provider's public API with the app's request
+ * shaping), aimed at the fake server. In tests there is no host, so requests the
+ * app sends through the host's HTTP facility go straight to the server here.
+ */
 export function fakeModel(server: FakeServer, provider: FakeProvider = "gemini"): LanguageModel {
-  const scope = globalThis as { window?: { __GRIDWREN_CONFIG__?: Record<string, string> } };
-  scope.window ??= {};
-  scope.window.__GRIDWREN_CONFIG__ = {
-    geminiBaseUrl: server.baseUrls.gemini,
-    openaiBaseUrl: server.baseUrls.openai,
-    groqBaseUrl: server.baseUrls.groq,
-  };
-  return createChatModel(provider, "test-key", MODEL_IDS[provider]);
+  const apiKey = "test-key";
+  const id = MODEL_IDS[provider];
+  const base =
+    provider === "gemini"
+      ? createGoogleGenerativeAI({ baseURL: server.baseUrls.gemini, apiKey })(id)
+      : provider === "openai"
+        ? createOpenAI({ baseURL: server.baseUrls.openai, apiKey }).responses(id)
+        : createGroq({ baseURL: server.baseUrls.groq, apiKey })(id);
+  return wrapLanguageModel({ model: base, middleware: requestPolicy(provider, id) });
 }
