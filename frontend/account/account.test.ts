@@ -1,5 +1,6 @@
 // Sign-in links, the deep-link handler, the pasted link, the focus sync and signing out.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { VerifyResult } from "../agents/service/client";
 import type { User } from "../store/credentials/useUserStore";
 import { decodeTokenPayload, initialsOf, parseCallback, withoutQuery } from "./callbackLink";
 import { DeepLinkHandler, signInWithPastedLink } from "./deepLinkHandler";
@@ -45,7 +46,7 @@ describe("callback links", () => {
 describe("deep-link sign-in", () => {
   let logins: User[];
   let errors: string[];
-  let verify: ReturnType<typeof vi.fn>;
+  let verify: ReturnType<typeof vi.fn<(token: string) => Promise<VerifyResult>>>;
   let logs: string[];
   const handler = () => new DeepLinkHandler({ verify, login: async (u) => void logins.push(u), notifyError: (t) => errors.push(t) });
 
@@ -53,7 +54,7 @@ describe("deep-link sign-in", () => {
     logins = [];
     errors = [];
     logs = [];
-    verify = vi.fn(async () => ({ valid: true as const }));
+    verify = vi.fn(async (_token: string): Promise<VerifyResult> => ({ valid: true }));
     vi.spyOn(console, "log").mockImplementation((...args) => void logs.push(args.join(" ")));
     vi.spyOn(console, "error").mockImplementation(() => {});
   });

@@ -23,35 +23,12 @@ export async function saveTable(table: TableSnapshot): Promise<string | null> {
   return path;
 }
 
-export interface SqlDialogRequest {
-  tableId: string;
-  tableName: string;
-  columns: string[];
-  sampleRows: TableSnapshot["rows"];
-}
-
-export type SqlDialogOpener = (request: SqlDialogRequest) => void;
-
-let sqlDialogOpener: SqlDialogOpener | null = null;
-
-/** The SQL dialog installs itself here; the chat's tables open it through this seam. */
-export function setSqlDialogOpener(opener: SqlDialogOpener | null): void {
-  sqlDialogOpener = opener;
-}
-
-export function hasSqlDialog(): boolean {
-  return sqlDialogOpener !== null;
-}
-
-/** Opens the SQL dialog for a chat table: its catalogue id, name, columns and all rows as samples. */
-export async function openSqlForTable(table: TableSnapshot): Promise<boolean> {
-  if (!sqlDialogOpener) return false;
-  let tableId = table.id;
+/** The catalogue id behind a chat table, which the SQL dialog keeps its runs under. */
+export async function catalogueIdOf(table: TableSnapshot): Promise<string> {
   try {
-    if (useDBStore.getState().isInitialized) tableId = await useDBStore.getState().tablesData.getLogicalTableId(table.id);
+    if (useDBStore.getState().isInitialized) return await useDBStore.getState().tablesData.getLogicalTableId(table.id);
   } catch (error) {
     console.error("Failed to resolve table id:", error);
   }
-  sqlDialogOpener({ tableId, tableName: table.name, columns: table.columns, sampleRows: table.rows });
-  return true;
+  return table.id;
 }

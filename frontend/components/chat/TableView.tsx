@@ -3,17 +3,19 @@ import { Check, Copy, Database, Download } from "lucide-react";
 import { useEffect, useState } from "react";
 import { toast } from "sonner";
 import { tableSize } from "../../chat/csv";
-import { copyTable, openSqlForTable, saveTable } from "../../chat/tableActions";
+import { catalogueIdOf, copyTable, saveTable } from "../../chat/tableActions";
+import { DataTableView } from "../grid/DataTableView";
+import { SqlDialog, type SqlTableSchema } from "../sql-dialog/SqlDialog";
 import type { TableSnapshot } from "../../store/types";
 import { usePreviewStore } from "../../store/usePreviewStore";
 import { Button } from "../ui/Button";
 import { Tooltip } from "../ui/Tooltip";
-import { SimpleTableGrid } from "./SimpleTableGrid";
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export function TableView({ table, selected }: { table: TableSnapshot; selected: boolean }) {
   const [copied, setCopied] = useState(false);
+  const [sqlSchema, setSqlSchema] = useState<SqlTableSchema | null>(null);
   const trigger = usePreviewStore((s) => s.sqlDialogTrigger);
   useEffect(() => {
     if (!copied) return;
@@ -22,9 +24,7 @@ export function TableView({ table, selected }: { table: TableSnapshot; selected:
   }, [copied]);
 
   const openSql = () =>
-    void openSqlForTable(table).then((opened) => {
-      if (!opened) toast.info("The SQL dialog is not available in this version yet.");
-    });
+    void catalogueIdOf(table).then((tableId) => setSqlSchema({ tableId, name: table.name, columns: table.columns, sampleRows: table.rows }));
 
   // "Analyze with SQL" asks the selected table to open its dialog.
   useEffect(() => {
@@ -71,7 +71,8 @@ export function TableView({ table, selected }: { table: TableSnapshot; selected:
           </Button>
         </Tooltip>
       </div>
-      <SimpleTableGrid columns={table.columns} rows={table.rows} />
+      <DataTableView columns={table.columns} rows={table.rows} emptyText="No data available" ariaLabel={table.name} className="min-h-0 flex-1" />
+      {sqlSchema && <SqlDialog open onOpenChange={(open) => !open && setSqlSchema(null)} tableSchema={sqlSchema} />}
     </div>
   );
 }

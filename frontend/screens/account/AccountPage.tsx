@@ -1,0 +1,39 @@
+// "/account": who is signed in, the keys and provider, and the local database.
+import { useEffect } from "react";
+import { ScreenHeader } from "../../components/layout/ScreenHeader";
+import { useUserStore } from "../../store/credentials/useUserStore";
+import { AccountInfoCard } from "./AccountInfoCard";
+import { ApiKeysCard } from "./ApiKeysCard";
+import { DatabaseCard } from "./DatabaseCard";
+import { ProviderSettingsCard } from "./ProviderSettingsCard";
+import { VersionFooter } from "./VersionFooter";
+
+/** Ctrl+B does nothing here: the second sidebar panel is hidden on this screen. */
+export function useSwallowSidebarToggle(): void {
+  useEffect(() => {
+    const swallow = (e: KeyboardEvent) => {
+      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "b") e.stopImmediatePropagation();
+    };
+    window.addEventListener("keydown", swallow, true);
+    return () => window.removeEventListener("keydown", swallow, true);
+  }, []);
+}
+
+export function AccountPage() {
+  const user = useUserStore((s) => s.user);
+  useSwallowSidebarToggle();
+  return (
+    <>
+      <ScreenHeader title="Account" />
+      <div className="min-h-0 flex-1 overflow-y-auto bg-surface px-4 py-5">
+        <div className="mx-auto flex max-w-2xl flex-col gap-4">
+          {user && <AccountInfoCard user={user} />}
+          <ApiKeysCard />
+          <ProviderSettingsCard />
+          <DatabaseCard />
+          <VersionFooter />
+        </div>
+      </div>
+    </>
+  );
+}
