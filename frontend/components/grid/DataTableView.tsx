@@ -27,8 +27,15 @@ const SAMPLE_ROWS = 50;
 
 export function DataTableView({ columns, rows, firstRowNumber = 1, onHideColumn, emptyText = "No rows", ariaLabel, className }: DataTableViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
+  // Widths only grow while the grid lives, so paging through a table does not make its columns jump.
+  const knownWidths = useRef(new Map<string, number>());
   const widths = useMemo(
-    () => columns.map((c, i) => columnWidth(c, rows.slice(0, SAMPLE_ROWS).map((r) => r[i]))),
+    () =>
+      columns.map((c, i) => {
+        const width = Math.max(knownWidths.current.get(c) ?? 0, columnWidth(c, rows.slice(0, SAMPLE_ROWS).map((r) => r[i])));
+        knownWidths.current.set(c, width);
+        return width;
+      }),
     [columns, rows],
   );
   const numberWidth = Math.max(NUMBER_COLUMN, String(firstRowNumber + rows.length).length * 8 + 20);
