@@ -192,10 +192,26 @@ describe("request bodies on the wire", () => {
     expect(hostFetch.mock.calls.length > 0).toBe(throughHost);
   });
 
-  it("keeps the temperature for OpenAI models outside the GPT-5 family and uses the system role", async () => {
-    const sent = await textTurn("openai", "o-key", "gpt-4.1-mini");
+  it("keeps the temperature for OpenAI models outside the GPT-5 family, uses the system role and sends earlier turns in full", async () => {
+    // An earlier answer as the SDK hands it back, with the ids of the stored response items.
+    const stored: ModelMessage[] = [
+      history[0],
+      {
+        role: "assistant",
+        content: [
+          { type: "text", text: "Opening the site.", providerOptions: { openai: { itemId: "msg_1" } } },
+          { type: "tool-call", toolCallId: "call-1", toolName: "goto", input: { url: "https://news.example" }, providerOptions: { openai: { itemId: "fc_1" } } },
+        ],
+      },
+      history[2],
+    ];
+    await generateText({ model: createChatModel("openai", "o-key", "gpt-4.1-mini"), system: "You browse.", messages: stored, tools, temperature: 0.2 });
+    const sent = server.requests({ endpoint: "generate" }).at(-1)!;
     expect(sent.body.temperature).toBe(0.2);
-    expect((sent.body.input as Record<string, unknown>[])[0]).toEqual({ role: "system", content: "You browse." });
+    const input = sent.body.input as Record<string, unknown>[];
+    expect(input[0]).toEqual({ role: "system", content: "You browse." });
+    expect(input.filter((i) => i.type === "item_reference")).toEqual([]);
+    expect(input).toContainEqual({ role: "assistant", content: "Opening the site." });
   });
 
   it("refuses a PDF for Groq before any request, and sends it inline to Gemini and OpenAI", async () => {

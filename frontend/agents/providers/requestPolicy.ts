@@ -2,7 +2,7 @@
 // system prompt, the history, tools with automatic choice, a JSON schema, inline
 // files and the temperature; no output-token limit, no reasoning or other
 // provider options, so each provider's defaults apply. Also the retry rule.
-import { APICallError, type LanguageModelV4CallOptions, type LanguageModelV4Middleware } from "@ai-sdk/provider";
+import { APICallError, type LanguageModelV4CallOptions, type LanguageModelV4Middleware, type LanguageModelV4Prompt } from "@ai-sdk/provider";
 import type { ProviderId } from "../../store/credentials/providers";
 
 /** GPT-5 family models take no temperature (and get the system prompt as role "developer"). */
@@ -20,11 +20,29 @@ const NON_STRICT_OPTIONS: Partial<Record<ProviderId, string>> = {
   ollama: "ollama",
 };
 
+// Earlier assistant turns go out in full: with the OpenAI item ids of a previous
+// answer still attached, the SDK would send bare references to stored responses
+// instead of the turn's text.
+function withoutStoredItemIds(prompt: LanguageModelV4Prompt): LanguageModelV4Prompt {
+  return prompt.map((message) => {
+    if (message.role !== "assistant") return message;
+    return {
+      ...message,
+      content: message.content.map((part) => {
+        const openai = part.providerOptions?.openai;
+        if (!openai || !("itemId" in openai)) return part;
+        const { itemId: _dropped, ...rest } = openai;
+        return { ...part, providerOptions: { ...part.providerOptions, openai: rest } };
+      }),
+    } as typeof message;
+  });
+}
+
 export function shapeRequest(provider: ProviderId, modelId: string, params: LanguageModelV4CallOptions): LanguageModelV4CallOptions {
   const optionsKey = NON_STRICT_OPTIONS[provider];
   const dropTemperature = provider === "openai" && isGpt5Family(modelId);
   return {
-    prompt: params.prompt,
+    prompt: provider === "openai" ? withoutStoredItemIds(params.prompt) : params.prompt,
     ...(params.temperature !== undefined && !dropTemperature ? { temperature: params.temperature } : {}),
     ...(params.responseFormat ? { responseFormat: params.responseFormat } : {}),
     ...(params.tools
