@@ -125,6 +125,34 @@ TEST_F(SqlFacilityTest, OnlyPlainFileNamesInsideTheConfigFolderAreAccepted) {
     EXPECT_EQ(entry.path().filename().string().rfind("gridwren_local.db", 0), 0u) << entry.path();
 }
 
+TEST_F(SqlFacilityTest, NoStatementReachesAnotherDatabaseFile) {
+  const fs::path target = root_ / "copy.db";
+  const std::string quoted = "'" + target.string() + "'";
+  struct Case {
+    const char* what;
+    std::string op;
+    std::string query;
+    json values;
+  };
+  const std::vector<Case> cases = {
+      {"attach a literal path", "sql.execute", "ATTACH DATABASE " + quoted + " AS other", json::array()},
+      {"attach a bound path", "sql.execute", "ATTACH $1 AS other", json::array({target.string()})},
+      {"attach a URI", "sql.execute", "ATTACH 'file:" + target.string() + "?mode=rwc' AS other", json::array()},
+      {"vacuum into a literal path", "sql.execute", "VACUUM INTO " + quoted, json::array()},
+      {"vacuum into a bound path", "sql.execute", "VACUUM INTO $1", json::array({target.string()})},
+      {"vacuum a schema into a path", "sql.select", "VACUUM main INTO " + quoted, json::array()},
+      {"detach", "sql.execute", "DETACH DATABASE main", json::array()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THAT(error(c.op, {{"db", kDb}, {"query", c.query}, {"values", c.values}}),
+                HasSubstr("ATTACH, DETACH and VACUUM are not allowed"));
+    EXPECT_FALSE(fs::exists(target));
+  }
+  // The store is still there and still usable.
+  EXPECT_EQ(select("SELECT id FROM chats"), json::parse(R"([{"id":"c1"}])"));
+}
+
 TEST_F(SqlFacilityTest, CloseEndsTheHandle) {
   EXPECT_EQ(ok("sql.close", {{"db", kDb}}), true);
   EXPECT_EQ(ok("sql.close", {{"db", kDb}}), false);

@@ -1,13 +1,21 @@
 // The file-system facility: what the scope refuses (outside the data folder,
 // `..` escapes, symlinks leading out) and that the allowed operations work.
 #include "facilities/fs/fs_facility.h"
+#include "facilities/fs/file_io.h"
 #include "facilities/system/bytes.h"
 #include "facilities/system/register.h"
 #include "support/invoke.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <map>
+#include <thread>
 
 namespace gw::facilities {
 namespace {
@@ -94,6 +102,88 @@ TEST_F(FsFacility, RefusedWritesLeaveNothingBehind) {
   EXPECT_EQ(names, std::vector<std::string>{"secret.txt"});
   EXPECT_EQ(slurp(outside / "secret.txt"), "outside secret");
   EXPECT_EQ(slurp(data / "notes.txt"), "inside");
+}
+
+// The names (and contents) in the outside folder, to show nothing there changed.
+std::map<std::string, std::string> listing(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out[e.path().filename().string()] = slurp(e.path());
+  return out;
+}
+
+TEST_F(FsFacility, NoPathReachesOutsideThroughMissingFoldersFilesOrSymlinks) {
+  const std::string d = data.string();
+  fs::create_symlink("../../outside", data / "relative-link-out");
+  fs::create_directories(data / "inner");
+  fs::create_symlink("../../../outside/secret.txt", data / "inner" / "climbing-file-link");
+  struct Case {
+    const char* what;
+    std::string folder;  // leads to the outside folder if the escape works
+  };
+  const std::vector<Case> cases = {
+      {"a missing folder, then ..", d + "/nope/../link-to-outside"},
+      {"a file taken as a folder, then ..", d + "/notes.txt/x/../../link-to-outside"},
+      {"an absolute symlink to outside", d + "/link-to-outside"},
+      {"a relative symlink climbing out", d + "/relative-link-out"},
+      {"a symlink, then .. and back in", d + "/link-to-outside/../outside"},
+  };
+  const auto before = listing(outside);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string secret = c.folder + "/secret.txt";
+    Outcome read = call("fs.read_text_file", {{"path", secret}});
+    EXPECT_FALSE(read.ok()) << read.value();
+    EXPECT_FALSE(call("fs.read_file", {{"path", secret}}).ok());
+    EXPECT_FALSE(call("fs.write_text_file", {{"path", secret}, {"data", "overwritten"}}).ok());
+    EXPECT_FALSE(call("fs.write_text_file", {{"path", c.folder + "/planted.txt"}, {"data", "planted"}}).ok());
+    EXPECT_FALSE(call("fs.create", {{"path", c.folder + "/planted.txt"}}).ok());
+    EXPECT_FALSE(call("fs.remove", {{"path", secret}}).ok());
+    EXPECT_FALSE(call("fs.truncate", {{"path", secret}}).ok());
+    EXPECT_FALSE(call("fs.mkdir", {{"path", c.folder + "/made"}, {"recursive", true}}).ok());
+    EXPECT_EQ(listing(outside), before);
+  }
+  // A file symlink climbing out is refused, and a final symlink is not followed when removed.
+  EXPECT_FALSE(call("fs.read_text_file", {{"path", d + "/inner/climbing-file-link"}}).ok());
+  EXPECT_FALSE(call("fs.write_text_file", {{"path", d + "/inner/climbing-file-link"}, {"data", "x"}}).ok());
+  EXPECT_FALSE(call("fs.write_text_file", {{"path", d + "/dangling-link"}, {"data", "planted"}}).ok());
+  EXPECT_EQ(listing(outside), before);
+}
+
+TEST_F(FsFacility, AFolderSwappedForASymlinkDuringTheOperationsNeverLeadsOut) {
+  // `swap` is a real folder and `alt` a symlink to outside; a thread keeps
+  // exchanging the two names while reads, writes and removes go through `swap`.
+  fs::create_directories(data / "swap");
+  spit(data / "swap" / "secret.txt", "inside secret");
+  fs::create_symlink(outside, data / "alt");
+  file_io::Fd inside_fd(::open((data / "swap").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(inside_fd.valid());
+  const auto before = listing(outside);
+
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const std::string a = (data / "swap").string(), b = (data / "alt").string();
+    while (!stop) ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+  });
+  const std::string through = (data / "swap").string();
+  int reads_inside = 0;
+  for (int i = 0; i < 300; ++i) {
+    Outcome read = call("fs.read_text_file", {{"path", through + "/secret.txt"}});
+    if (read.ok()) {
+      EXPECT_EQ(read.value(), "inside secret") << "iteration " << i;
+      ++reads_inside;
+    }
+    call("fs.write_text_file", {{"path", through + "/secret.txt"}, {"data", "inside secret"}});
+    call("fs.write_text_file", {{"path", through + "/planted.txt"}, {"data", "planted"}});
+    call("fs.remove", {{"path", through + "/secret.txt"}});
+    // Put the inside file back through the folder itself, wherever its name is now.
+    file_io::Fd again(::openat(inside_fd.get(), "secret.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    ASSERT_TRUE(again.valid());
+    ASSERT_EQ(::write(again.get(), "inside secret", 13), 13);
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(listing(outside), before);
+  EXPECT_GT(reads_inside, 0);  // the operations did run against the real folder
 }
 
 TEST_F(FsFacility, RelativePathsNeedABaseFolder) {

@@ -10,6 +10,8 @@
 namespace gw::facilities::file_io {
 
 Result<std::string> read_all(const std::filesystem::path& path);
+// From an open descriptor; `shown` names the file in error texts.
+Result<std::string> read_all(int fd, const std::string& shown);
 
 struct WriteOptions {
   bool append = false;
@@ -17,6 +19,10 @@ struct WriteOptions {
   bool create_new = false;  // fail when the file exists
 };
 Outcome write_all(const std::filesystem::path& path, std::string_view data, const WriteOptions& options);
+// The open(2) flags that carry out `options` for a write-only open.
+int write_flags(const WriteOptions& options);
+// Writes all of `data` to an open descriptor.
+Outcome write_all(int fd, std::string_view data, const std::string& shown);
 
 // An open descriptor that closes itself.
 class Fd {

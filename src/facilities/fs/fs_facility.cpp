@@ -1,11 +1,14 @@
 #include "facilities/fs/fs_facility.h"
 
+#include "facilities/fs/beneath.h"
 #include "facilities/fs/file_io.h"
 #include "facilities/path/base_directories.h"
 #include "facilities/system/bytes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,21 +129,94 @@ Command fs_op(std::string name, Body body) {
   return c;
 }
 
-Result<fs::path> in_scope(const FsScope& scope, const PathRef& ref, FsScope::Mode mode = FsScope::Mode::Follow) {
+Result<ScopedPath> in_scope(const FsScope& scope, const PathRef& ref) {
   auto absolute = ref.absolute();
-  if (!absolute) return absolute;
-  return scope.check(*absolute, mode);
+  if (!absolute) return Result<ScopedPath>::failure(absolute.error());
+  return scope.locate(*absolute);
 }
 
-Result<std::string> read_text(const fs::path& path) {
-  auto data = file_io::read_all(path);
+Result<std::string> read_text(const ScopedPath& path) {
+  auto fd = beneath::open(path, O_RDONLY, "open file");
+  if (!fd) return Result<std::string>::failure(fd.error());
+  auto data = file_io::read_all(fd->get(), path.requested);
   if (!data) return data;
-  if (!g_utf8_validate_len(data->data(), data->size(), nullptr)) return Result<std::string>::failure("file '" + path.string() + "' is not valid UTF-8 text");
+  if (!g_utf8_validate_len(data->data(), data->size(), nullptr))
+    return Result<std::string>::failure("file '" + path.requested + "' is not valid UTF-8 text");
   return data;
 }
 
-Outcome error_outcome(const std::string& what, const fs::path& p, const std::error_code& ec) {
-  return Outcome::failure("failed to " + what + " '" + p.string() + "': " + ec.message());
+Outcome write_bytes(const ScopedPath& path, std::string_view data, const file_io::WriteOptions& options) {
+  auto fd = beneath::open(path, file_io::write_flags(options), "open file", 0644);
+  if (!fd) return Outcome::failure(fd.error());
+  return file_io::write_all(fd->get(), data, path.requested);
+}
+
+Outcome errno_outcome(const std::string& what, const ScopedPath& p, int err) {
+  return Outcome::failure("failed to " + what + " '" + p.requested + "': " + file_io::system_error_text(err));
+}
+
+// mkdir -p below the root, component by component as written: each folder on
+// the way is opened beneath the root (the kernel judging `..` and symlinks, as
+// for every other operation) and the next one is made inside that descriptor.
+Outcome make_folders(const ScopedPath& path) {
+  const std::string what = "create folder";
+  auto current = beneath::open_at(path, "", O_PATH | O_DIRECTORY, what);
+  if (!current) return Outcome::failure(current.error());
+  file_io::Fd folder = std::move(current).value();
+  std::string so_far;
+  std::size_t start = 0;
+  while (start <= path.relative.size() && !path.relative.empty()) {
+    const std::size_t slash = path.relative.find('/', start);
+    const std::string name = path.relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    start = slash == std::string::npos ? path.relative.size() + 1 : slash + 1;
+    so_far += (so_far.empty() ? "" : "/") + name;
+    if (name != ".." && ::mkdirat(folder.get(), name.c_str(), 0755) != 0 && errno != EEXIST)
+      return errno_outcome(what, path, errno);
+    auto next = beneath::open_at(path, so_far, O_PATH | O_DIRECTORY, what);
+    if (!next) return Outcome::failure(next.error());
+    folder = std::move(next).value();
+  }
+  return Outcome::success();
+}
+
+// One folder entry as fs.read_dir answers it; a symlink's kind is that of its
+// target, looked up beneath the root (a link leading out is neither file nor folder).
+json dir_entry(const ScopedPath& folder, int dir_fd, const std::string& name) {
+  struct stat st {};
+  bool is_link = false, is_dir = false, is_file = false;
+  if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    is_link = S_ISLNK(st.st_mode);
+    is_dir = S_ISDIR(st.st_mode);
+    is_file = S_ISREG(st.st_mode);
+  }
+  if (is_link) {
+    const std::string below = folder.relative.empty() ? name : folder.relative + "/" + name;
+    if (auto target = beneath::open_at(folder, below, O_PATH, "read"); target && ::fstat(target->get(), &st) == 0) {
+      is_dir = S_ISDIR(st.st_mode);
+      is_file = S_ISREG(st.st_mode);
+    }
+  }
+  return {{"name", name}, {"isDirectory", is_dir}, {"isFile", is_file}, {"isSymlink", is_link}};
+}
+
+Outcome copy_bytes(int from, int to, const std::string& shown) {
+  for (;;) {
+    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+    if (n == 0) return Outcome::success();
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+      return Outcome::failure("failed to copy '" + shown + "': " + file_io::system_error_text(errno));
+    break;  // not supported between these files: copy through a buffer
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Outcome::failure("failed to copy '" + shown + "': " + file_io::system_error_text(errno));
+    if (n == 0) return Outcome::success();
+    if (auto w = file_io::write_all(to, std::string_view(buffer, static_cast<std::size_t>(n)), shown); !w.ok()) return w;
+  }
 }
 
 }  // namespace
@@ -151,7 +227,9 @@ void register_fs_facility(CommandRegistry& registry, FsScope& scope, std::shared
   registry.add(fs_op<PathArgs>("fs.read_file", [s](const PathArgs& a, const Caller&) {
     auto p = in_scope(*s, a.target);
     if (!p) return Outcome::failure(p.error());
-    auto data = file_io::read_all(*p);
+    auto fd = beneath::open(*p, O_RDONLY, "open file");
+    if (!fd) return Outcome::failure(fd.error());
+    auto data = file_io::read_all(fd->get(), p->requested);
     if (!data) return Outcome::failure(data.error());
     return Outcome::success(to_base64(*data));
   }));
@@ -188,76 +266,86 @@ void register_fs_facility(CommandRegistry& registry, FsScope& scope, std::shared
     if (!bytes) return Outcome::failure(bytes.error());
     auto p = in_scope(*s, a.target);
     if (!p) return Outcome::failure(p.error());
-    return file_io::write_all(*p, *bytes, a.options);
+    return write_bytes(*p, *bytes, a.options);
   }));
 
   registry.add(fs_op<WriteTextArgs>("fs.write_text_file", [s](const WriteTextArgs& a, const Caller&) {
     auto p = in_scope(*s, a.target);
     if (!p) return Outcome::failure(p.error());
-    return file_io::write_all(*p, a.data, a.options);
+    return write_bytes(*p, a.data, a.options);
   }));
 
   registry.add(fs_op<PathArgs>("fs.exists", [s](const PathArgs& a, const Caller&) {
     auto p = in_scope(*s, a.target);
     if (!p) return Outcome::failure(p.error());
-    std::error_code ec;
-    return Outcome::success(fs::exists(*p, ec));
+    auto fd = beneath::open(*p, O_PATH, "check");
+    if (fd) return Outcome::success(true);
+    // A path leading out is refused, not reported as missing.
+    if (fd.error() == forbidden_path_error(p->requested)) return Outcome::failure(fd.error());
+    return Outcome::success(false);
   }));
 
   registry.add(fs_op<RecursiveArgs>("fs.mkdir", [s](const RecursiveArgs& a, const Caller&) {
     auto p = in_scope(*s, a.target);
     if (!p) return Outcome::failure(p.error());
-    std::error_code ec;
-    if (a.recursive) {
-      fs::create_directories(*p, ec);
-    } else if (!fs::create_directory(*p, ec) && !ec) {
-      return Outcome::failure("failed to create folder '" + p->string() + "': it already exists");
+    if (a.recursive) return make_folders(*p);
+    if (p->is_root()) return Outcome::failure("failed to create folder '" + p->requested + "': it already exists");
+    auto e = beneath::entry(*p, "create folder");
+    if (!e) return Outcome::failure(e.error());
+    if (::mkdirat(e->folder.get(), e->name.c_str(), 0755) != 0) {
+      if (errno == EEXIST) return Outcome::failure("failed to create folder '" + p->requested + "': it already exists");
+      return errno_outcome("create folder", *p, errno);
     }
-    if (ec) return error_outcome("create folder", *p, ec);
     return Outcome::success();
   }));
 
   registry.add(fs_op<PathArgs>("fs.read_dir", [s](const PathArgs& a, const Caller&) {
     auto p = in_scope(*s, a.target);
     if (!p) return Outcome::failure(p.error());
-    std::error_code ec;
-    fs::directory_iterator it(*p, ec);
-    if (ec) return error_outcome("read folder", *p, ec);
-    json entries = json::array();
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      std::error_code sec;
-      const bool link = it->is_symlink(sec);
-      entries.push_back({{"name", it->path().filename().string()},
-                         {"isDirectory", it->is_directory(sec)},
-                         {"isFile", it->is_regular_file(sec)},
-                         {"isSymlink", link}});
+    auto fd = beneath::open(*p, O_RDONLY | O_DIRECTORY, "read folder");
+    if (!fd) return Outcome::failure(fd.error());
+    // fdopendir takes the descriptor over; keep our own for the lookups.
+    const int listing_fd = ::dup(fd->get());
+    DIR* dir = listing_fd < 0 ? nullptr : ::fdopendir(listing_fd);
+    if (dir == nullptr) {
+      const int err = errno;
+      if (listing_fd >= 0) ::close(listing_fd);
+      return errno_outcome("read folder", *p, err);
     }
-    if (ec) return error_outcome("read folder", *p, ec);
+    json entries = json::array();
+    while (dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      entries.push_back(dir_entry(*p, fd->get(), name));
+    }
+    ::closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](const json& x, const json& y) { return x["name"].get<std::string>() < y["name"].get<std::string>(); });
     return Outcome::success(std::move(entries));
   }));
 
   registry.add(fs_op<RecursiveArgs>("fs.remove", [s](const RecursiveArgs& a, const Caller&) {
-    auto p = in_scope(*s, a.target, FsScope::Mode::Entry);
+    auto p = in_scope(*s, a.target);
     if (!p) return Outcome::failure(p.error());
-    std::error_code ec;
-    fs::file_status st = fs::symlink_status(*p, ec);
-    if (!fs::exists(st)) return Outcome::failure("failed to remove '" + p->string() + "': no such file or folder");
-    if (a.recursive && fs::is_directory(st)) fs::remove_all(*p, ec);
-    else fs::remove(*p, ec);
-    if (ec) return error_outcome("remove", *p, ec);
+    auto e = beneath::entry(*p, "remove");
+    if (!e) return Outcome::failure(e.error());
+    const int err = beneath::remove_tree(e->folder.get(), e->name, a.recursive);
+    if (err == ENOENT) return Outcome::failure("failed to remove '" + p->requested + "': no such file or folder");
+    if (err != 0) return errno_outcome("remove", *p, err);
     return Outcome::success();
   }));
 
   registry.add(fs_op<RenameArgs>("fs.rename", [s](const RenameArgs& a, const Caller&) {
-    auto from = in_scope(*s, a.from, FsScope::Mode::Entry);
+    auto from = in_scope(*s, a.from);
     if (!from) return Outcome::failure(from.error());
-    auto to = in_scope(*s, a.to, FsScope::Mode::Entry);
+    auto to = in_scope(*s, a.to);
     if (!to) return Outcome::failure(to.error());
-    std::error_code ec;
-    fs::rename(*from, *to, ec);
-    if (ec) return error_outcome("rename", *from, ec);
+    auto from_entry = beneath::entry(*from, "rename");
+    if (!from_entry) return Outcome::failure(from_entry.error());
+    auto to_entry = beneath::entry(*to, "rename");
+    if (!to_entry) return Outcome::failure(to_entry.error());
+    if (::renameat(from_entry->folder.get(), from_entry->name.c_str(), to_entry->folder.get(), to_entry->name.c_str()) != 0)
+      return errno_outcome("rename", *from, errno);
     return Outcome::success();
   }));
 
@@ -266,25 +354,30 @@ void register_fs_facility(CommandRegistry& registry, FsScope& scope, std::shared
     if (!from) return Outcome::failure(from.error());
     auto to = in_scope(*s, a.to);
     if (!to) return Outcome::failure(to.error());
-    std::error_code ec;
-    fs::copy_file(*from, *to, fs::copy_options::overwrite_existing, ec);
-    if (ec) return error_outcome("copy", *from, ec);
-    return Outcome::success();
+    auto source = beneath::open(*from, O_RDONLY, "copy");
+    if (!source) return Outcome::failure(source.error());
+    struct stat st {};
+    if (::fstat(source->get(), &st) != 0) return errno_outcome("copy", *from, errno);
+    if (!S_ISREG(st.st_mode)) return Outcome::failure("failed to copy '" + from->requested + "': it is not a file");
+    auto target = beneath::open(*to, O_WRONLY | O_CREAT | O_TRUNC, "copy", st.st_mode & 07777);
+    if (!target) return Outcome::failure(target.error());
+    return copy_bytes(source->get(), target->get(), from->requested);
   }));
 
   registry.add(fs_op<PathArgs>("fs.create", [s, resources](const PathArgs& a, const Caller&) {
     auto p = in_scope(*s, a.target);
     if (!p) return Outcome::failure(p.error());
-    file_io::Fd fd(::open(p->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd.valid()) return Outcome::failure("failed to create file '" + p->string() + "': " + file_io::system_error_text(errno));
-    return Outcome::success(resources->add(std::make_shared<FileHandle>(std::move(fd))));
+    auto fd = beneath::open(*p, O_RDWR | O_CREAT | O_TRUNC, "create file", 0644);
+    if (!fd) return Outcome::failure(fd.error());
+    return Outcome::success(resources->add(std::make_shared<FileHandle>(std::move(fd).value())));
   }));
 
   registry.add(fs_op<TruncateArgs>("fs.truncate", [s](const TruncateArgs& a, const Caller&) {
     auto p = in_scope(*s, a.target);
     if (!p) return Outcome::failure(p.error());
-    if (::truncate(p->c_str(), static_cast<off_t>(a.len)) != 0)
-      return Outcome::failure("failed to truncate '" + p->string() + "': " + file_io::system_error_text(errno));
+    auto fd = beneath::open(*p, O_WRONLY, "truncate");
+    if (!fd) return Outcome::failure(fd.error());
+    if (::ftruncate(fd->get(), static_cast<off_t>(a.len)) != 0) return errno_outcome("truncate", *p, errno);
     return Outcome::success();
   }));
 

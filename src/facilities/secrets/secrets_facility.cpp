@@ -8,15 +8,25 @@ namespace {
 
 const log::Logger kLog("gridwren::facilities::secrets");
 
+// The keyring stores names as C strings: a NUL would cut "weird\0name" down to
+// "weird" and reach another secret, and other control characters have no
+// business in a name either.
+std::string secret_name(const ArgReader& r) {
+  auto name = r.required<std::string>("name");
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f) r.fail("name", "secret names may not hold control characters");
+  return name;
+}
+
 struct NameArgs {
   std::string name;
-  static NameArgs decode(const ArgReader& r) { return {r.required<std::string>("name")}; }
+  static NameArgs decode(const ArgReader& r) { return {secret_name(r)}; }
 };
 
 struct SetArgs {
   std::string name;
   std::string value;
-  static SetArgs decode(const ArgReader& r) { return {r.required<std::string>("name"), r.required<std::string>("value")}; }
+  static SetArgs decode(const ArgReader& r) { return {secret_name(r), r.required<std::string>("value")}; }
 };
 
 template <class Args, class Body>

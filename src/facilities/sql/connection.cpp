@@ -16,7 +16,26 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-std::string last_error(sqlite3* db) { return sqlite3_errmsg(db); }
+constexpr const char* kRefusedAttach =
+    "ATTACH, DETACH and VACUUM are not allowed: the app's database cannot be joined to or copied into other files";
+
+// The front end reaches the database through this facility only, and never
+// needs another file: ATTACH would create a database anywhere the process may
+// write, and VACUUM INTO (which attaches its target) would copy the whole store
+// there. Both are refused before SQLite opens any file.
+int refuse_attach(void* /*unused*/, int action, const char*, const char*, const char*, const char*) {
+  return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+// SQLite words every refusal "not authorized"; the authorizer above is the only one.
+std::string error_text(sqlite3* db, const char* message) {
+  if (sqlite3_extended_errcode(db) == SQLITE_AUTH || std::strcmp(message, "not authorized") == 0 ||
+      std::strstr(message, "too many attached databases") != nullptr)
+    return kRefusedAttach;
+  return message;
+}
+
+std::string last_error(sqlite3* db) { return error_text(db, sqlite3_errmsg(db)); }
 
 // "$3", "?3", ":3" and "@3" name the third value; a bare "?" takes the next
 // ordinal, which SQLite already reports as its parameter index.
@@ -142,6 +161,11 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
   if (rc != SQLITE_OK) return R::failure("unable to open database file '" + file.string() + "': " + last_error(db));
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
+  // Two locks on one door: the authorizer names the refusal, and with no
+  // attachment slot left SQLite could not open a second file even if a
+  // statement got past it.
+  sqlite3_set_authorizer(db, refuse_attach, nullptr);
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
   // The cascades of the schema only work with foreign keys enforced, and
   // SQLite leaves enforcement off unless every connection asks for it.
   if (auto s = connection->exec_script("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"); !s)
@@ -190,7 +214,7 @@ Result<ExecuteResult> Connection::execute(const std::string& query, const json& 
 Status Connection::exec_script(const std::string& script) {
   char* message = nullptr;
   if (sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message != nullptr ? message : last_error(db_);
+    std::string text = message != nullptr ? error_text(db_, message) : last_error(db_);
     sqlite3_free(message);
     return Status::failure(text);
   }
