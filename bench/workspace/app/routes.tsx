@@ -1,26 +1,17 @@
-// The app's routes with the tables workspace screens in place, for measuring
-// and looking at the workspace in the real host before the shell routes them.
-import { Navigate, type RouteObject } from "react-router";
-import { AppLayout } from "../../../frontend/components/layout/AppLayout";
-import { AccountScreen } from "../../../frontend/screens/account/AccountScreen";
-import { ChatScreen } from "../../../frontend/screens/chats/ChatScreen";
-import { HelpScreen } from "../../../frontend/screens/help/HelpScreen";
-import { LoginScreen } from "../../../frontend/screens/login/LoginScreen";
+// The app's own routes with the tables workspace screens put on "/tables" and
+// "/tables/:id", for measuring and looking at the workspace in the real host
+// before the shell routes them.
+import type { RouteObject } from "react-router";
+import { routes as appRoutes } from "../../../frontend/routes";
 import { TableViewScreen } from "../../../frontend/screens/table/TableViewScreen";
 import { TablesLandingScreen } from "../../../frontend/screens/tables/TablesLandingScreen";
 
-export const routes: RouteObject[] = [
-  { path: "/", element: <Navigate to="/tables" replace /> },
-  { path: "/login", element: <LoginScreen /> },
-  {
-    element: <AppLayout />,
-    children: [
-      { path: "/chats", element: <ChatScreen /> },
-      { path: "/account", element: <AccountScreen /> },
-      { path: "/tables", element: <TablesLandingScreen /> },
-      { path: "/tables/:id", element: <TableViewScreen /> },
-      { path: "/help", element: <HelpScreen /> },
-    ],
-  },
-  { path: "*", element: <Navigate to="/tables" replace /> },
-];
+function withWorkspace(list: RouteObject[]): RouteObject[] {
+  return list.map((route) => {
+    if (route.path === "/tables") return { ...route, element: <TablesLandingScreen /> };
+    if (route.path === "/tables/:id") return { ...route, element: <TableViewScreen /> };
+    return route.children ? ({ ...route, children: withWorkspace(route.children) } as RouteObject) : route;
+  });
+}
+
+export const routes = withWorkspace(appRoutes);
