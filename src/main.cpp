@@ -5,6 +5,7 @@
 #include "app/headless.h"
 #include "app/host.h"
 #include "commands/database/preload.h"
+#include "commands/table/engine_process/engine_main.h"
 #include "facilities/log/logger.h"
 #include "platform/desktop.h"
 
@@ -23,6 +24,8 @@ void install_log(std::FILE* console) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The table engine runs as a child process of the app, in this same binary.
+  if (argc >= 2 && std::strcmp(argv[1], "--table-engine") == 0) return gw::table::run_engine_process(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "--invoke") == 0) {
     if (argc < 3 || argc > 4) {
       std::cerr << "usage: gridwren --invoke <command> ['<json arguments>']" << std::endl;

@@ -3,6 +3,7 @@
 #include "app/dispatcher.h"
 #include "app/permissions.h"
 #include "app/thread_pool.h"
+#include "commands/table/engine_process/engine_main.h"
 #include "commands/table/register.h"
 #include "facilities/log/logger.h"
 
@@ -11,6 +12,7 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--table-engine") return gw::table::run_engine_process(argc, argv);
   if (argc < 2) {
     std::cerr << "usage: gw_table_invoke <command> '<json args>'\n";
     return 2;

@@ -4,6 +4,7 @@
 #include "app/dispatcher.h"
 #include "app/permissions.h"
 #include "app/thread_pool.h"
+#include "commands/table/engine_process/engine_client.h"
 #include "commands/table/register.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ class TableHarness : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+    EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 0});
     register_table_commands(registry_);
   }
   void TearDown() override {

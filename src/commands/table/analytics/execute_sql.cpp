@@ -4,6 +4,8 @@
 #include "commands/table/analytics/result_export.h"
 #include "commands/table/analytics/sql_sandbox.h"
 #include "commands/table/common/file_kind.h"
+#include "commands/table/common/job.h"
+#include "commands/table/common/output_file.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
@@ -46,6 +48,10 @@ Result<TaskAnswer> run_task(const SqlRequest& rq) {
       return R::failure("CSV parsing failed: " + errors::describe_csv_text_error(engine_text(ok.error())));
   } else {
     kLog.info(kTag + "Reading from file: " + *rq.input_path);
+    // A missing, unreadable or non-file input is an input problem, not a parse problem.
+    const int fd = open_input_file(*rq.input_path);
+    if (fd < 0) return R::failure("[" + file_name_or_path(*rq.input_path) + "] Failed to read CSV: " + os_error_text(errno));
+    ::close(fd);
     if (auto ok = sandbox->load_csv_file(*rq.input_path); !ok)
       return R::failure(errors::describe_csv_file_error(engine_text(ok.error()), *rq.input_path));
   }
@@ -71,7 +77,10 @@ Result<TaskAnswer> run_task(const SqlRequest& rq) {
   TaskAnswer answer;
   const std::string inline_file = scratch->file("inline.csv");
   if (n > rq.max_rows) {
-    auto data = folders::data_dir();
+    // In the engine process the host resolves the folder for each call.
+    const job::Job* current = job::current();
+    auto data = current != nullptr && !current->data_dir.empty() ? Result<std::filesystem::path>(current->data_dir)
+                                                                 : folders::data_dir();
     if (!data) return R::failure("Failed to get app data directory: " + data.error());
     const auto dir = *data / "query_results";
     std::error_code ec;
@@ -82,7 +91,17 @@ Result<TaskAnswer> run_task(const SqlRequest& rq) {
     Stopwatch file_write;
     auto path = reserve_result_file(dir.string(), static_cast<std::int64_t>(now));
     if (!path) return R::failure("Failed to create CSV file: " + path.error());
-    if (auto ok = exported->write_csv(*path); !ok) return R::failure("Failed to write full CSV to file: " + engine_text(ok.error()));
+    {
+      // The reserved (empty) name is replaced by the finished file in one
+      // rename; a failed write removes the reservation.
+      auto staged = OutputFile::reserve(*path);
+      Result<bool> written = staged ? exported->write_csv(staged.value().temp_path()) : Result<bool>::failure(staged.error());
+      if (written) written = staged.value().commit();
+      if (!written) {
+        ::unlink(path->c_str());
+        return R::failure("Failed to write full CSV to file: " + engine_text(written.error()));
+      }
+    }
     kLog.info(kTag + "Full CSV file write latency: " + file_write.text() + "ms");
     kLog.info(kTag + "Saved full results (" + std::to_string(n) + " rows) to: " + *path);
     Stopwatch buffer_write;

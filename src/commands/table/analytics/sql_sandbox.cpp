@@ -64,9 +64,10 @@ Result<bool> SqlSandbox::load_csv_file(const std::string& path) {
   const std::string absolute = std::filesystem::absolute(path, ec).string();
   auto schema = io::infer_csv_schema(absolute, engine::kSqlInferenceRows);
   if (!schema) return Result<bool>::failure(schema.error());
-  // A view: the query streams the file with only the columns it needs.
-  auto ok = session_->exec("CREATE VIEW data AS SELECT * FROM " + io::csv_reader(absolute, *schema));
-  if (ok) readable_paths_.push_back(absolute);
+  // The whole file is read (and checked) before the query runs, as for CSV
+  // text: a query that skips a malformed column must fail all the same.
+  auto ok = session_->exec("CREATE TABLE data AS SELECT * FROM " + io::csv_reader(absolute, *schema));
+  // `data` is a table now: the query itself needs no file access at all.
   return ok;
 }
 
@@ -78,7 +79,10 @@ Result<bool> SqlSandbox::lock_down() {
   if (!readable_paths_.empty()) {
     if (auto ok = session_->exec("SET allowed_paths = " + paths); !ok) return ok;
   }
-  for (const char* setting : {"SET enable_external_access = false", "SET allow_community_extensions = false",
+  // `data` is loaded: the query needs no file at all. The engine lets SQL
+  // read its spill folder even without external access, so the query runs
+  // without one (it works in memory, under the engine's memory limit).
+  for (const char* setting : {"SET temp_directory = ''", "SET enable_external_access = false", "SET allow_community_extensions = false",
                               "SET autoinstall_known_extensions = false", "SET autoload_known_extensions = false",
                               "SET lock_configuration = true"}) {
     if (auto ok = session_->exec(setting); !ok) return ok;

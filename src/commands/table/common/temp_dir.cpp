@@ -1,6 +1,7 @@
 #include "commands/table/common/temp_dir.h"
 
 #include "commands/table/common/os_error.h"
+#include "commands/table/engine/duck.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,8 +12,11 @@ namespace gw::table {
 
 Result<TempDir> TempDir::create() {
   std::error_code ec;
-  auto base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
+  // In the engine process scratch folders live in its private folder, which
+  // the host removes if the engine dies.
+  std::filesystem::path base = engine::process_defaults().private_directory;
+  if (base.empty()) base = std::filesystem::temp_directory_path(ec);
+  if (ec || base.empty()) base = "/tmp";
   std::string pattern = (base / "gridwren-table-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return Result<TempDir>::failure(os_error_text(errno));
   return TempDir(std::filesystem::path(pattern));

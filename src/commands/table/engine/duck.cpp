@@ -1,5 +1,11 @@
 #include "commands/table/engine/duck.h"
 
+#include "commands/table/common/job.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
 #include <mutex>
 
 namespace gw::table::engine {
@@ -33,7 +39,29 @@ std::string QueryResult::scalar_text(std::size_t col, std::size_t row) {
   return out;
 }
 
+namespace {
+ProcessDefaults& defaults_storage() {
+  static ProcessDefaults d;
+  return d;
+}
+}  // namespace
+
+void set_process_defaults(ProcessDefaults defaults) { defaults_storage() = std::move(defaults); }
+const ProcessDefaults& process_defaults() { return defaults_storage(); }
+
+Connection::Connection(duckdb_connection c) : con_(c) {
+  if (job::Job* j = job::current()) j->attach(con_);
+}
+
+Connection::~Connection() {
+  if (con_ == nullptr) return;
+  if (job::Job* j = job::current()) j->detach(con_);
+  duckdb_disconnect(&con_);
+}
+
 QueryOutcome Connection::query(const std::string& sql) {
+  // An interrupt only stops a query that is running; a cancelled job starts no new one.
+  if (job::cancelled()) return QueryOutcome::failure(std::string("INTERRUPT Error: ") + job::kCancelledText);
   duckdb_result r;
   if (duckdb_query(con_, sql.c_str(), &r) != DuckDBSuccess) {
     const char* e = duckdb_result_error(&r);
@@ -57,7 +85,17 @@ Result<std::unique_ptr<Database>> Database::open_in_memory(const EngineSettings&
   duckdb_set_config(config, "autoinstall_known_extensions", "false");
   duckdb_set_config(config, "autoload_known_extensions", "false");
   if (settings.threads > 0) duckdb_set_config(config, "threads", std::to_string(settings.threads).c_str());
-  if (!settings.memory_limit.empty()) duckdb_set_config(config, "memory_limit", settings.memory_limit.c_str());
+  const ProcessDefaults& defaults = process_defaults();
+  const std::string& memory = settings.memory_limit.empty() ? defaults.memory_limit : settings.memory_limit;
+  if (!memory.empty()) duckdb_set_config(config, "memory_limit", memory.c_str());
+  if (!defaults.private_directory.empty()) {
+    // Spill files, secrets and the home folder live in the engine process's own
+    // folder, never in the working folder or the user's home.
+    const std::string& dir = defaults.private_directory;
+    duckdb_set_config(config, "temp_directory", (dir + "/spill").c_str());
+    duckdb_set_config(config, "secret_directory", (dir + "/secrets").c_str());
+    duckdb_set_config(config, "home_directory", dir.c_str());
+  }
   duckdb_database db = nullptr;
   char* error = nullptr;
   const bool ok = duckdb_open_ext(nullptr, &db, config, &error) == DuckDBSuccess;
@@ -102,6 +140,24 @@ Result<Session> open_reader_session() {
   auto con = shared->connect();
   if (!con) return Result<Session>::failure(con.error());
   return Session{nullptr, std::move(con).value()};
+}
+
+std::string file_literal(const std::string& path) {
+  const bool plain = path.find_first_of("*?[]{}\\") == std::string::npos;
+  const std::string& dir = process_defaults().private_directory;
+  if (plain || dir.empty()) return sql_literal(path);
+  static std::atomic<std::uint64_t> counter{0};
+  std::error_code ec;
+  const std::filesystem::path links = std::filesystem::path(dir) / "links";
+  std::filesystem::create_directories(links, ec);
+  const std::filesystem::path target = std::filesystem::absolute(path, ec);
+  std::string name = std::to_string(++counter) + "-" + std::to_string(::getpid());
+  const std::string ext = target.extension().string();
+  if (ext.find_first_of("*?[]{}\\") == std::string::npos) name += ext;
+  const std::string link = (links / name).string();
+  if (::symlink(target.c_str(), link.c_str()) != 0) return sql_literal(path);
+  if (job::Job* j = job::current()) j->add_link(link);
+  return sql_literal(link);
 }
 
 std::string sql_literal(std::string_view text) {

@@ -62,10 +62,10 @@ class Database;
 
 class Connection {
  public:
-  explicit Connection(duckdb_connection c) : con_(c) {}
-  ~Connection() {
-    if (con_ != nullptr) duckdb_disconnect(&con_);
-  }
+  // A connection made on a job's thread belongs to that job: cancelling the
+  // job interrupts whatever query runs on it.
+  explicit Connection(duckdb_connection c);
+  ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
@@ -78,6 +78,15 @@ class Connection {
  private:
   duckdb_connection con_ = nullptr;
 };
+
+// Settings every engine of this process starts with: the engine process sets
+// them once at start (memory ceiling, private folders) before any engine opens.
+struct ProcessDefaults {
+  std::string memory_limit;       // e.g. "4GB"; empty: the engine's default
+  std::string private_directory;  // temp, secret and home folder; empty: the engine's defaults
+};
+void set_process_defaults(ProcessDefaults defaults);
+const ProcessDefaults& process_defaults();
 
 struct EngineSettings {
   // 0 keeps the engine's default (one per core).
@@ -114,6 +123,11 @@ Result<Session> open_session(const EngineSettings& settings = {});
 // (metadata probes and pages): opening an engine costs tens of milliseconds,
 // more than reading a page. Nothing is kept in it between calls.
 Result<Session> open_reader_session();
+
+// SQL text naming an input file for the engine's readers. The readers expand
+// glob characters (report[1].csv would read report1.csv), so a path holding
+// any is handed over as a link with a plain name in the engine's private folder.
+std::string file_literal(const std::string& path);
 
 // SQL text for a string literal ('it''s') and for an identifier ("a""b").
 std::string sql_literal(std::string_view text);

@@ -171,7 +171,7 @@ Result<std::string> read_records_prefix(const std::string& path, std::uint64_t r
   if (!offsets) return R::failure(offsets.error());
   const std::uint64_t length = offsets->starts.empty() ? offsets->file_size : offsets->starts[0];
   if (length == 0) return R::failure(kEmptyFile);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_input_file(path);
   if (fd < 0) return R::failure(os_error_text(errno));
   std::string data(length, '\0');
   std::size_t got = 0;
@@ -205,7 +205,7 @@ std::string csv_reader(const std::string& path, const CsvSchema& schema) {
     columns += engine::sql_literal(schema.names[i]) + ": " + engine::sql_literal(schema.types[i]);
   }
   columns += "}";
-  return "read_csv(" + engine::sql_literal(path) +
+  return "read_csv(" + engine::file_literal(path) +
          ", auto_detect = false, header = true, delim = ',', quote = '\"', escape = '\"', strict_mode = true"
          ", null_padding = false, ignore_errors = false, allow_quoted_nulls = false, encoding = 'utf-8'"
          ", columns = " + columns + ")";

@@ -24,7 +24,7 @@ Result<bool> write_csv_slice(const std::string& source, std::uint64_t header_end
 
 Result<std::string> read_csv_bytes(const std::string& source, std::uint64_t header_end, std::uint64_t begin,
                                    std::uint64_t end) {
-  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_input_file(source);
   if (fd < 0) return Result<std::string>::failure(os_error_text(errno));
   std::string out(header_end + (end > begin ? end - begin : 0), '\0');
   auto read_at = [&](std::size_t to, std::uint64_t from, std::uint64_t length) -> int {

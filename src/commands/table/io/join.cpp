@@ -1,5 +1,6 @@
 // join_files: stacks CSV files with identical columns into one CSV file.
 #include "commands/table/common/file_kind.h"
+#include "commands/table/common/output_file.h"
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
 #include "commands/table/engine/duck.h"
@@ -70,11 +71,13 @@ Outcome run(const std::vector<std::string>& inputs, const std::string& output) {
             std::to_string(total.value().scalar_int()) + " rows");
 
   step.restart();
-  if (auto ok = create_empty_file(output); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
-  if (auto ok = (*session)->exec("COPY (SELECT * FROM joined ORDER BY rowid) TO " + engine::sql_literal(output) + " " +
-                                 engine::csv_writer_options());
+  auto staged = OutputFile::reserve(output);
+  if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
+  if (auto ok = (*session)->exec("COPY (SELECT * FROM joined ORDER BY rowid) TO " +
+                                 engine::sql_literal(staged.value().temp_path()) + " " + engine::csv_writer_options());
       !ok)
     return Outcome::failure("Failed to write output CSV: " + engine_text(ok.error()));
+  if (auto ok = staged.value().commit(); !ok) return Outcome::failure("Failed to write output CSV: " + ok.error());
   kLog.info(kTag + "File written in " + step.text() + "ms");
   kLog.info(kTag + "Blocking task completed in " + task.text() + "ms");
   return Outcome::success(nullptr);

@@ -104,7 +104,7 @@ std::size_t RecordScanner::find(const char* data, std::size_t size, std::uint64_
 }
 
 Result<std::uint64_t> count_csv_rows(const std::string& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd f{open_input_file(path)};
   if (f.fd < 0) return Result<std::uint64_t>::failure("Failed to count CSV rows: " + os_error_text(errno));
   ::posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   BlockReader reader(f.fd);
@@ -125,7 +125,7 @@ Result<std::uint64_t> count_csv_rows(const std::string& path) {
 
 Result<RecordOffsets> find_record_offsets(const std::string& path, const std::vector<std::uint64_t>& records) {
   using R = Result<RecordOffsets>;
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd f{open_input_file(path)};
   if (f.fd < 0) return R::failure(os_error_text(errno));
   ::posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   RecordOffsets out;

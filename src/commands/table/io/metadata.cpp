@@ -3,6 +3,7 @@
 #include "commands/table/common/os_error.h"
 #include "commands/table/common/timing.h"
 #include "commands/table/engine/duck.h"
+#include "commands/table/engine/json_depth.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
 #include "commands/table/io/commands.h"
@@ -23,7 +24,7 @@ const std::string kTag = "[get_file_metadata] ";
 std::string engine_text(const std::string& raw) { return errors::strip_engine_diagnostics(raw); }
 
 Result<bool> can_open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_input_file(path);
   if (fd < 0) return Result<bool>::failure(os_error_text(errno));
   ::close(fd);
   return true;
@@ -67,7 +68,7 @@ Outcome parquet_metadata(const std::string& path, std::uint64_t filesize, std::i
   Stopwatch count_step;
   if (auto ok = can_open(path); !ok) return Outcome::failure("Failed to open Parquet file: " + ok.error());
   auto count = (*session)->query("SELECT COALESCE(SUM(num_rows), 0) FROM parquet_file_metadata(" +
-                                 engine::sql_literal(path) + ")");
+                                 engine::file_literal(path) + ")");
   if (!count) return Outcome::failure("Failed to read Parquet: " + engine_text(count.error()));
   const auto rows = static_cast<std::uint64_t>(count.value().scalar_int());
   kLog.info(kTag + "Row counting completed in " + count_step.text() + "ms - " + std::to_string(rows) + " rows");
@@ -79,6 +80,7 @@ Outcome json_metadata(const std::string& path, bool lines, std::uint64_t filesiz
   Stopwatch step;
   if (auto ok = can_open(path); !ok) return Outcome::failure("Failed to open JSON file: " + ok.error());
   const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
+  if (auto ok = engine::check_json_depth(path); !ok) return Outcome::failure(read_failure + ok.error());
   auto session = engine::open_session();
   if (!session) return Outcome::failure(read_failure + session.error());
   // The whole file is parsed: a malformed record anywhere fails the read.
@@ -98,6 +100,8 @@ Outcome run(const std::string& path) {
   Stopwatch task;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return Outcome::failure("Failed to get file metadata: " + os_error_text(errno));
+  if (!S_ISREG(st.st_mode))
+    return Outcome::failure("Failed to get file metadata: " + os_error_text(S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile));
   const auto filesize = static_cast<std::uint64_t>(st.st_size);
   if (st.st_mtim.tv_sec < 0)
     return Outcome::failure("Failed to convert modified time: second time provided was later than self");

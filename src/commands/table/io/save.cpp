@@ -1,5 +1,6 @@
 // save_table: exports a CSV or Parquet file as CSV.
 #include "commands/table/common/file_kind.h"
+#include "commands/table/common/output_file.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
@@ -38,7 +39,7 @@ Outcome run(const std::string& input, const std::string& output) {
     if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + csv_reader(input, *schema)); !ok)
       return Outcome::failure("Failed to parse CSV: " + engine_text(ok.error()));
   } else if (ext->kind == FileKind::Parquet) {
-    int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_input_file(input);
     if (fd < 0) return Outcome::failure("Failed to open Parquet file: " + os_error_text(errno));
     ::close(fd);
     if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + engine::parquet_reader(input)); !ok)
@@ -55,11 +56,15 @@ Outcome run(const std::string& input, const std::string& output) {
   kLog.info(kTag + "File read in " + task.text() + "ms - " + std::to_string(shape.value().scalar_int()) + " rows, " +
             std::to_string(cols.value().column_count()) + " cols");
   step.restart();
-  if (auto ok = create_empty_file(output); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
-  if (auto ok = (*session)->exec("COPY (SELECT * FROM frame ORDER BY rowid) TO " + engine::sql_literal(output) + " " +
-                                 engine::csv_writer_options());
+  // Written beside the destination and renamed into place: saving onto the
+  // input (or failing half-way) never damages the file already there.
+  auto staged = OutputFile::reserve(output);
+  if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
+  if (auto ok = (*session)->exec("COPY (SELECT * FROM frame ORDER BY rowid) TO " +
+                                 engine::sql_literal(staged.value().temp_path()) + " " + engine::csv_writer_options());
       !ok)
     return Outcome::failure("Failed to write CSV: " + engine_text(ok.error()));
+  if (auto ok = staged.value().commit(); !ok) return Outcome::failure("Failed to write CSV: " + ok.error());
   kLog.info(kTag + "File written in " + step.text() + "ms");
   kLog.info(kTag + "Blocking task completed in " + task.text() + "ms");
   return Outcome::success(nullptr);

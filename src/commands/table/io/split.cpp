@@ -1,5 +1,6 @@
 // split_table: cuts a table into CSV parts of nearly equal row counts.
 #include "commands/table/common/file_kind.h"
+#include "commands/table/common/output_file.h"
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
 #include "commands/table/engine/duck.h"
@@ -68,14 +69,19 @@ Outcome split_text(const SplitRequest& rq) {
 
   step.restart();
   const auto chunks = chunks_of(rows, rq.num_splits);
+  if (auto ok = existing_folder(rq.output_dir); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
+  // Parts appear together once all are written; a failure leaves none.
+  std::vector<OutputFile> parts;
   for (const auto& c : chunks) {
-    const std::string out = output_path(rq.output_dir, "data", c);
-    if (auto ok = create_empty_file(out); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
+    auto staged = OutputFile::reserve(output_path(rq.output_dir, "data", c));
+    if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
+    parts.push_back(std::move(staged).value());
     auto ok = (*session)->exec("COPY (SELECT * FROM frame WHERE rowid >= " + std::to_string(c.start) +
                                " AND rowid < " + std::to_string(c.end) + " ORDER BY rowid) TO " +
-                               engine::sql_literal(out) + " " + engine::csv_writer_options());
+                               engine::sql_literal(parts.back().temp_path()) + " " + engine::csv_writer_options());
     if (!ok) return Outcome::failure("Failed to write CSV: " + engine_text(ok.error()));
   }
+  if (auto ok = commit_all(parts); !ok) return Outcome::failure("Failed to write CSV: " + ok.error());
   kLog.info(kTag + "Split and write completed in " + step.text() + "ms - " + std::to_string(chunks.size()) + " files created");
   return Outcome::success(nullptr);
 }
@@ -103,6 +109,8 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
 
   step.restart();
   const auto chunks = chunks_of(*rows, rq.num_splits);
+  if (auto ok = existing_folder(rq.output_dir); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
+  std::vector<OutputFile> parts;
   // One scan finds where every chunk starts, so no chunk re-reads the file from its start.
   std::vector<std::uint64_t> bounds;
   for (const auto& c : chunks) bounds.push_back(c.start);
@@ -121,15 +129,16 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
       return Outcome::failure("Failed to read CSV chunk " + number + ": " + ok.error());
     auto schema = infer_csv_schema(slice, engine::kDefaultInferenceRows);
     if (!schema) return Outcome::failure("Failed to read CSV chunk " + number + ": " + schema.error());
-    const std::string out = output_path(rq.output_dir, *stem, c);
-    if (auto ok = create_empty_file(out); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
+    auto staged = OutputFile::reserve(output_path(rq.output_dir, *stem, c));
+    if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
+    parts.push_back(std::move(staged).value());
     // A fresh engine per part: an engine reused across parts keeps buffers
     // from every part it wrote, and memory must hold one part at most.
     auto session = engine::open_session({0, "128MB"});
     if (!session) return Outcome::failure("Failed to read CSV chunk " + number + ": " + session.error());
     // The slice holds exactly the chunk's records; a LIMIT here would only slow the copy down.
     auto ok = (*session)->exec("COPY (SELECT * FROM " + csv_reader(slice, *schema) + ") TO " +
-                               engine::sql_literal(out) + " " + engine::csv_writer_options());
+                               engine::sql_literal(parts.back().temp_path()) + " " + engine::csv_writer_options());
     if (!ok) {
       if (is_read_failure(ok.error()))
         return Outcome::failure("Failed to parse CSV chunk " + number + ": " + engine_text(ok.error()));
@@ -138,6 +147,7 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
     kLog.info(kTag + "Chunk " + number + " processed in " + chunk_step.text() + "ms - rows: " + std::to_string(c.start) +
               "-" + std::to_string(c.end));
   }
+  if (auto ok = commit_all(parts); !ok) return Outcome::failure("Failed to write CSV: " + ok.error());
   kLog.info(kTag + "All chunks processed in " + step.text() + "ms - " + std::to_string(chunks.size()) + " files created");
   kLog.info(kTag + "Blocking task completed in " + task.text() + "ms");
   return Outcome::success(nullptr);

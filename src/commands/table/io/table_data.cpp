@@ -4,6 +4,7 @@
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
 #include "commands/table/engine/duck.h"
+#include "commands/table/engine/json_depth.h"
 #include "commands/table/engine/json_columns.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
@@ -26,7 +27,7 @@ const std::string kTag = "[get_table_data] ";
 std::string engine_text(const std::string& raw) { return errors::strip_engine_diagnostics(raw); }
 
 Result<bool> can_open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_input_file(path);
   if (fd < 0) return Result<bool>::failure(os_error_text(errno));
   ::close(fd);
   return true;
@@ -108,12 +109,16 @@ Result<Page> csv_page(const TableDataRequest& rq) {
   // Scan to the page's first record, then parse only the page.
   std::vector<std::uint64_t> wanted;
   if (span.inside) wanted = {span.offset, span.offset + span.rows};
+  // Opening and reading failures are input problems, worded like execute_sql's.
+  auto io_error = [&](const std::string& text) {
+    return R::failure("[" + file_name_or_path(rq.path) + "] Failed to read CSV: " + text);
+  };
   auto offsets = find_record_offsets(rq.path, wanted);
-  if (!offsets) return file_error(offsets.error());
+  if (!offsets) return io_error(offsets.error());
   const std::uint64_t begin = span.inside ? offsets->starts[0] : offsets->header_end;
   const std::uint64_t end = span.inside ? offsets->starts[1] : offsets->header_end;
   auto bytes = read_csv_bytes(rq.path, offsets->header_end, begin, end);
-  if (!bytes) return file_error(bytes.error());
+  if (!bytes) return io_error(bytes.error());
   auto page = read_csv_page(*bytes, p.names, span.rows, span.offset + 1);
   if (!page) return file_error(page.error());
   p.columns = std::move(page).value();
@@ -143,7 +148,7 @@ Result<Page> parquet_page(const TableDataRequest& rq) {
   } else {
     if (auto ok = can_open(rq.path); !ok) return R::failure("Failed to open Parquet file: " + ok.error());
     auto count = (*session)->query("SELECT COALESCE(SUM(num_rows), 0) FROM parquet_file_metadata(" +
-                                   engine::sql_literal(rq.path) + ")");
+                                   engine::file_literal(rq.path) + ")");
     if (!count) return R::failure("Failed to read Parquet: " + engine_text(count.error()));
     p.total = static_cast<std::uint64_t>(count.value().scalar_int());
   }
@@ -158,7 +163,7 @@ Result<Page> parquet_page(const TableDataRequest& rq) {
   // a file with its own file_row_number column falls back to OFFSET.
   const std::string ranged =
       "SELECT " + (p.names.empty() ? std::string("* EXCLUDE (file_row_number)") : projection(p.names)) +
-      " FROM read_parquet(" + engine::sql_literal(rq.path) + ", file_row_number = true) WHERE file_row_number >= " +
+      " FROM read_parquet(" + engine::file_literal(rq.path) + ", file_row_number = true) WHERE file_row_number >= " +
       std::to_string(span.offset) + " AND file_row_number < " + std::to_string(span.offset + span.rows) +
       " ORDER BY file_row_number";
   const std::string sql =
@@ -181,6 +186,7 @@ Result<Page> json_page(const TableDataRequest& rq, bool lines) {
   Stopwatch step;
   if (auto ok = can_open(rq.path); !ok) return R::failure("Failed to open JSON file: " + ok.error());
   const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
+  if (auto ok = engine::check_json_depth(rq.path); !ok) return R::failure(read_failure + ok.error());
   auto session = engine::open_session();
   if (!session) return R::failure(read_failure + session.error());
   // The formats have no row index: the whole file is read once into memory.

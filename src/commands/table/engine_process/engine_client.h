@@ -1,0 +1,57 @@
+#pragma once
+// The host's handle on its table engine process. The engine is started on
+// first use (the same binary in engine mode), serves any number of calls at
+// once, and is started afresh by the next call after it died or was ended.
+// A call whose engine dies answers a clear error; files the engine had under
+// temporary names are removed, and so is its private folder.
+#include "app/outcome.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace gw::table {
+
+struct EngineOptions {
+  // The binary to start with the engine switch; empty: this program itself.
+  std::string executable;
+  // Hard memory ceiling of the engine process in MiB; 0: a share of the machine's memory.
+  std::uint64_t memory_mb = 0;
+};
+
+class EngineClient {
+ public:
+  static EngineClient& shared();
+  void configure(EngineOptions options);
+
+  // Runs one command in the engine and waits for its answer. With a time
+  // limit the engine stops the job at the limit; an engine that does not
+  // answer shortly after is ended.
+  Outcome call(const std::string& command, const json& args,
+               std::optional<std::chrono::milliseconds> time_limit = std::nullopt);
+
+  // Ends the engine process (as a crash would); calls in flight answer the
+  // engine-ended error. The next call starts a new engine.
+  void end_engine();
+  // The running engine's process id, if one runs.
+  std::optional<int> engine_pid();
+
+  struct Generation;
+
+ private:
+  EngineClient() = default;
+  Result<std::shared_ptr<Generation>> running_engine();
+
+  std::mutex mutex_;
+  EngineOptions options_;
+  std::shared_ptr<Generation> current_;
+  std::uint64_t next_id_ = 1;
+};
+
+// The time limit of one SQL job: GRIDWREN_SQL_TIME_LIMIT_SECONDS, 60 when unset or invalid.
+std::chrono::milliseconds sql_time_limit();
+
+}  // namespace gw::table

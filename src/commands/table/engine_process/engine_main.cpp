@@ -1,0 +1,249 @@
+// The engine side of the host ↔ engine socket: each "run" becomes a job on
+// its own thread that runs the command's body from the local command table;
+// a watchdog stops jobs past their time limit.
+#include "commands/table/engine_process/engine_main.h"
+
+#include "app/command_registry.h"
+#include "commands/table/common/job.h"
+#include "commands/table/engine/duck.h"
+#include "commands/table/engine_process/channel.h"
+#include "commands/table/engine_process/local_commands.h"
+#include "commands/table/engine_process/protocol.h"
+#include "commands/table/engine_process/texts.h"
+#include "facilities/log/logger.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <csignal>
+
+namespace gw::table {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+engine_process::Channel* g_channel = nullptr;
+
+// Log records travel to the host, which writes them to its own log.
+ssize_t log_to_host(void*, const char* data, size_t size) {
+  static std::string pending;  // the logger writes one record per flush, under its own lock
+  pending.append(data, size);
+  if (!pending.empty() && pending.back() == '\n') {
+    pending.pop_back();
+    if (g_channel != nullptr) g_channel->send({{"type", "log"}, {"line", pending}});
+    pending.clear();
+  }
+  return static_cast<ssize_t>(size);
+}
+
+void temp_to_host(bool created, const std::string& path) {
+  if (g_channel != nullptr) g_channel->send({{"type", created ? "temp" : "temp_done"}, {"path", path}});
+}
+
+struct RunningJob {
+  job::Job job;
+  std::optional<Clock::time_point> deadline;
+  std::uint64_t limit_ms = 0;
+  std::atomic<bool> timed_out{false};
+};
+
+class Server {
+ public:
+  explicit Server(engine_process::Channel& channel) : channel_(channel) { register_local_table_commands(commands_); }
+
+  void serve() {
+    std::thread watchdog([this] { watch(); });
+    while (auto message = channel_.receive()) {
+      const std::string type = message->value("type", "");
+      if (type == "run") start(std::move(*message));
+      else if (type == "cancel") cancel(message->value("id", std::uint64_t{0}));
+    }
+    // The host is gone: stop every job; the process ends right after.
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      for (auto& [id, j] : jobs_) j->job.cancel();
+    }
+    wake_.notify_all();
+    watchdog.join();
+  }
+
+ private:
+  void start(json message) {
+    const std::uint64_t id = message.value("id", std::uint64_t{0});
+    auto running = std::make_shared<RunningJob>();
+    running->job.data_dir = message.value("dataDir", "");
+    running->job.cache_dir = message.value("cacheDir", "");
+    if (message.contains("timeLimitMs") && message["timeLimitMs"].is_number_unsigned()) {
+      running->limit_ms = message["timeLimitMs"].get<std::uint64_t>();
+      running->deadline = Clock::now() + std::chrono::milliseconds(running->limit_ms);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      jobs_[id] = running;
+    }
+    wake_.notify_all();
+    auto* work = new Work{this, id, std::move(message), running};
+    // Jobs get a roomy stack: parsing nested input recurses.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 64u << 20);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    if (pthread_create(&thread, &attr, &Server::run_work, work) != 0) {
+      delete work;
+      finish(id, Outcome::failure(std::string("Task execution error: ") + std::strerror(errno)));
+    }
+    pthread_attr_destroy(&attr);
+  }
+
+  struct Work {
+    Server* server;
+    std::uint64_t id;
+    json message;
+    std::shared_ptr<RunningJob> running;
+  };
+
+  static void* run_work(void* p) {
+    std::unique_ptr<Work> work(static_cast<Work*>(p));
+    work->server->run(*work);
+    return nullptr;
+  }
+
+  void run(Work& work) {
+    Outcome outcome = Outcome::failure("");
+    {
+      job::Scope scope(work.running->job);
+      outcome = run_command(work.message.value("command", ""), work.message.value("args", json::object()));
+    }
+    if (work.running->timed_out.load()) outcome = Outcome::failure(time_limit_text(work.running->limit_ms));
+    else if (work.running->job.cancelled()) outcome = Outcome::failure(cancelled_text());
+    finish(work.id, std::move(outcome));
+  }
+
+  Outcome run_command(const std::string& name, const json& args) {
+    const Command* command = commands_.find(name);
+    if (command == nullptr) return Outcome::failure("Task execution error: the table engine has no command " + name);
+    auto prepared = command->prepare(args);
+    if (auto* error = std::get_if<std::string>(&prepared)) return Outcome::failure(*error);
+    std::optional<Outcome> answer;
+    try {
+      std::get<PreparedCall>(prepared)(Caller{"engine", true}, [&answer](Outcome o) { answer = std::move(o); });
+    } catch (const std::exception& e) {
+      return Outcome::failure(std::string("Task execution error: ") + e.what());
+    }
+    if (!answer) return Outcome::failure("Task execution error: the command gave no answer");
+    return std::move(*answer);
+  }
+
+  void finish(std::uint64_t id, Outcome outcome) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.erase(id);
+    }
+    json answer = {{"type", "answer"}, {"id", id}};
+    if (outcome.ok()) answer["value"] = std::move(outcome.value());
+    else answer["error"] = outcome.error();
+    channel_.send(answer);
+  }
+
+  void cancel(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    if (auto it = jobs_.find(id); it != jobs_.end()) it->second->job.cancel();
+  }
+
+  void watch() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      std::optional<Clock::time_point> next;
+      const auto now = Clock::now();
+      for (auto& [id, j] : jobs_) {
+        if (!j->deadline || j->job.cancelled()) continue;
+        if (*j->deadline <= now) {
+          j->timed_out = true;
+          j->job.cancel();
+        } else if (!next || *j->deadline < *next) {
+          next = j->deadline;
+        }
+      }
+      if (next) wake_.wait_until(lock, *next);
+      else wake_.wait(lock);
+    }
+  }
+
+  engine_process::Channel& channel_;
+  CommandRegistry commands_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::map<std::uint64_t, std::shared_ptr<RunningJob>> jobs_;
+  bool stopping_ = false;
+};
+
+std::string argument(int argc, char** argv, std::string_view name) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (name == argv[i]) return argv[i + 1];
+  return {};
+}
+
+}  // namespace
+
+int run_engine_process(int argc, char** argv) {
+  // The engine never outlives the host: when the host ends, its end of the
+  // socket closes and serve() returns. (A parent-death signal would fire when
+  // the host thread that started the engine ends, not the host.)
+  const std::string private_dir = argument(argc, argv, "--private-dir");
+  const std::string memory_mb = argument(argc, argv, "--memory-mb");
+  if (!memory_mb.empty()) {
+    const std::uint64_t mb = std::stoull(memory_mb);
+    // The engine's own limit leaves room under the hard ceiling for the
+    // process's code, stacks and our buffers; past the ceiling allocations fail.
+    engine::set_process_defaults({std::to_string(mb / 2) + "MB", private_dir});
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(mb) << 20;
+    ::setrlimit(RLIMIT_AS, &limit);
+  } else {
+    engine::set_process_defaults({"", private_dir});
+  }
+  if (!private_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(private_dir) / "spill", ec);
+    std::filesystem::create_directories(std::filesystem::path(private_dir) / "secrets", ec);
+    // The working folder stays the host's, so relative paths mean what they
+    // mean to the host; the engine's own files never go there (see duck.cpp).
+    ::setenv("HOME", private_dir.c_str(), 1);
+    ::setenv("TMPDIR", private_dir.c_str(), 1);
+  }
+
+  static engine_process::Channel channel(engine_process::kChannelFd);
+  g_channel = &channel;
+  cookie_io_functions_t io{nullptr, &log_to_host, nullptr, nullptr};
+  std::FILE* log_sink = ::fopencookie(nullptr, "w", io);
+  log::Settings settings;
+  settings.console = log_sink;
+  log::install(settings);
+  job::set_temp_listener(&temp_to_host);
+
+  Server server(channel);
+  server.serve();
+  if (!private_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(private_dir, ec);
+  }
+  // Detached jobs may still hold engine handles: leave without running destructors.
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
+}  // namespace gw::table

@@ -1,0 +1,217 @@
+// The engine process: inputs that crash, hang or exhaust the engine answer
+// with an error while the host keeps serving, and the next command works.
+#include "commands/table/engine_process/engine_client.h"
+#include "commands/table/engine_process/texts.h"
+#include "table_harness.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace gw::table::testing {
+namespace {
+
+class EngineProcess : public TableHarness {
+ protected:
+  void TearDown() override {
+    ::unsetenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS");
+    TableHarness::TearDown();
+  }
+
+  // A command that must work after whatever came before.
+  void expect_engine_serves() {
+    auto r = invoke("get_file_metadata", {{"filePath", write("ok.csv", "a,b\n1,2\n")}});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r.value()["num_rows"], 1);
+  }
+
+  std::string nested_json(const std::string& name, int depth) {
+    return write(name, "[" + std::string(depth, '[') + std::string(depth, ']') + "]");
+  }
+
+  static bool process_exists(int pid) { return ::kill(pid, 0) == 0; }
+};
+
+TEST_F(EngineProcess, DeepNestingIsRefusedOrSurvivedAndTheNextCommandWorks) {
+  const std::string deep = nested_json("deep.json", 30000);
+  const std::string deep_lines = nested_json("deep.jsonl", 30000);
+  struct Case {
+    std::string command;
+    json args;
+  };
+  const std::vector<Case> cases = {
+      {"execute_sql",
+       {{"csvData", "a\n1\n"},
+        {"sql", "SELECT length(json_structure(repeat('{\"a\":', 20000) || '1' || repeat('}', 20000))) FROM data"}}},
+      {"get_file_metadata", {{"filePath", deep}}},
+      {"get_file_metadata", {{"filePath", deep_lines}}},
+      {"get_table_data", {{"filepath", deep}, {"page", 0}, {"pageSize", 10}}},
+      {"convert_json_to_jsonl", {{"inputPath", deep}, {"outputPath", path("out.jsonl")}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto r = invoke(c.command, c.args);
+    // The file inputs are caught before the engine parses them.
+    if (c.command != "execute_sql") {
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.error().find("nests deeper than"), std::string::npos) << r.error();
+    }
+    expect_engine_serves();
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("out.jsonl")));
+}
+
+TEST_F(EngineProcess, AnEngineThatDiesMidJobAnswersAndIsReplaced) {
+  std::promise<Outcome> answer;
+  std::thread job([&] {
+    answer.set_value(invoke("execute_sql", {{"csvData", "a\n1\n"}, {"sql", "SELECT count(*) FROM range(1000000000000)"}}));
+  });
+  std::optional<int> pid;
+  for (int i = 0; i < 200 && !pid; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pid = EngineClient::shared().engine_pid();
+  }
+  ASSERT_TRUE(pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(*pid, SIGSEGV);
+  Outcome r = answer.get_future().get();
+  job.join();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), engine_ended_text("killed by signal 11 (Segmentation fault)"));
+  expect_engine_serves();
+  auto next = EngineClient::shared().engine_pid();
+  ASSERT_TRUE(next);
+  EXPECT_NE(*next, *pid);
+}
+
+TEST_F(EngineProcess, QueriesStopAtTheTimeLimit) {
+  ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "1", 1);
+  const auto started = std::chrono::steady_clock::now();
+  auto r = invoke("execute_sql", {{"csvData", "a\n1\n"}, {"sql", "SELECT count(*) FROM range(1000000000000)"}});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), time_limit_text(1000));
+  // Stopped by the engine itself, not by ending the process after the grace period.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  ::unsetenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS");
+  auto quick = invoke("execute_sql", {{"csvData", "a\n1\n2\n"}, {"sql", "SELECT sum(a) AS s FROM data"}});
+  ASSERT_TRUE(quick.ok()) << quick.error();
+  EXPECT_EQ(quick.value()["csvData"], "s\n3\n");
+}
+
+TEST_F(EngineProcess, MemoryCeilingEndsInAnErrorNotACrash) {
+  EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 1024});
+  EngineClient::shared().end_engine();
+  auto r = invoke("execute_sql", {{"csvData", "a\n1\n"}, {"sql", "SELECT list(i || 'some padding text') FROM range(400000000) t(i)"}});
+  EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 0});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().find("the table engine stopped"), std::string::npos) << r.error();
+  EngineClient::shared().end_engine();
+  expect_engine_serves();
+}
+
+TEST_F(EngineProcess, OnlyRegularFilesAreRead) {
+  const std::string fifo = path("pipe.csv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string fifo_json = path("pipe.json");
+  ASSERT_EQ(::mkfifo(fifo_json.c_str(), 0600), 0);
+  const std::string zero = path("zero.csv");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string folder = path("folder.csv");
+  std::filesystem::create_directory(folder);
+  const std::string out = path("out");
+  std::filesystem::create_directory(out);
+  const std::string good = write("good.csv", "a\n1\n");
+  const std::string not_file = "Not a regular file";
+  const std::string is_dir = "Is a directory";
+
+  struct Case {
+    std::string command;
+    json args;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+  for (const auto& [input, why] : {std::pair{fifo, not_file}, {zero, not_file}, {folder, is_dir}}) {
+    cases.push_back({"get_file_metadata", {{"filePath", input}}, "Failed to get file metadata: " + why});
+    cases.push_back({"get_table_data", {{"filepath", input}, {"page", 0}, {"pageSize", 5}}, "Failed to read CSV metadata: " + why});
+    cases.push_back({"get_table_data", {{"filepath", input}, {"page", 0}, {"pageSize", 5}, {"totalRows", 3}, {"columnNames", {"a"}}},
+                     "[" + std::filesystem::path(input).filename().string() + "] Failed to read CSV: " + why});
+    cases.push_back({"execute_sql", {{"inputPath", input}, {"sql", "SELECT * FROM data"}},
+                     "[" + std::filesystem::path(input).filename().string() + "] Failed to read CSV: " + why});
+    cases.push_back({"split_table", {{"inputPath", input}, {"outputDir", out}, {"numSplits", 2}}, "Failed to count CSV rows: " + why});
+    cases.push_back({"save_table", {{"inputPath", input}, {"outputPath", out + "/saved.csv"}}, "Failed to read CSV: " + why});
+    cases.push_back({"join_files", {{"inputPaths", {good, input}}, {"outputPath", out + "/joined.csv"}}, "Failed to read CSV " + input + ": " + why});
+  }
+  cases.push_back({"convert_json_to_jsonl", {{"inputPath", fifo_json}, {"outputPath", out + "/x.jsonl"}}, "Failed to open JSON file: " + not_file});
+  cases.push_back({"get_file_metadata", {{"filePath", fifo_json}}, "Failed to get file metadata: " + not_file});
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.args.dump());
+    auto r = invoke(c.command, c.args);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().rfind(c.expected, 0), 0u) << r.error();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+TEST_F(EngineProcess, PathsAreNotGlobPatterns) {
+  const std::string odd = write("report[1].csv", "name\nbracketed\n");
+  write("report1.csv", "name\nplain\nother\n");
+  const std::string star = write("all*.csv", "name\nstarred\n");
+  auto meta = invoke("get_file_metadata", {{"filePath", odd}});
+  ASSERT_TRUE(meta.ok()) << meta.error();
+  EXPECT_EQ(meta.value()["num_rows"], 1);
+  auto sql = invoke("execute_sql", {{"inputPath", odd}, {"sql", "SELECT name FROM data"}});
+  ASSERT_TRUE(sql.ok()) << sql.error();
+  EXPECT_EQ(sql.value()["csvData"], "name\nbracketed\n");
+  auto starred = invoke("execute_sql", {{"inputPath", star}, {"sql", "SELECT count(*) AS n FROM data"}});
+  ASSERT_TRUE(starred.ok()) << starred.error();
+  EXPECT_EQ(starred.value()["csvData"], "n\n1\n");
+  const std::string json_odd = write("list[2].json", "[{\"v\": 7}]");
+  write("list2.json", "[{\"v\": 1}, {\"v\": 2}]");
+  auto page = invoke("get_table_data", {{"filepath", json_odd}, {"page", 0}, {"pageSize", 10}});
+  ASSERT_TRUE(page.ok()) << page.error();
+  EXPECT_EQ(page.value()["data"]["v"], json::array({7}));
+}
+
+TEST_F(EngineProcess, TheEnginesOwnFoldersAreNotReadableFromSql) {
+  const std::string csv = write("t.csv", "a\n1\n");
+  auto where = invoke("execute_sql", {{"inputPath", csv}, {"sql", "SELECT current_setting('temp_directory') AS t, "
+                                                                   "current_setting('secret_directory') AS s, "
+                                                                   "current_setting('home_directory') AS h FROM data"}});
+  ASSERT_TRUE(where.ok()) << where.error();
+  const std::string text = where.value()["csvData"];
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && std::string(home).size() > 1) EXPECT_EQ(text.find(home), std::string::npos) << text;
+  // Plant files in the engine's private folders and try to read them back.
+  auto pid = EngineClient::shared().engine_pid();
+  ASSERT_TRUE(pid);
+  const std::string cmdline = read("/proc/" + std::to_string(*pid) + "/cmdline");
+  const std::string flag = std::string("--private-dir") + '\0';
+  const auto at = cmdline.find(flag);
+  ASSERT_NE(at, std::string::npos);
+  const std::string private_dir = cmdline.substr(at + flag.size(), cmdline.find('\0', at + flag.size()) - at - flag.size());
+  const std::string temp_dir = private_dir + "/spill";
+  const std::string secret_dir = private_dir + "/secrets";
+  ASSERT_TRUE(std::filesystem::is_directory(temp_dir));
+  std::ofstream(temp_dir + "/planted.csv") << "secret\n42\n";
+  std::ofstream(secret_dir + "/planted.csv") << "secret\n42\n";
+  std::ofstream(private_dir + "/planted.csv") << "secret\n42\n";
+  for (const std::string sql : {"SELECT * FROM read_csv('" + temp_dir + "/planted.csv')",
+                                "SELECT * FROM read_text('" + temp_dir + "/planted.csv')",
+                                "SELECT * FROM glob('" + temp_dir + "/*')",
+                                "SELECT * FROM read_text('" + secret_dir + "/planted.csv')",
+                                "SELECT * FROM read_text('" + private_dir + "/planted.csv')",
+                                std::string("SELECT * FROM read_text('planted.csv')"),
+                                "SELECT * FROM read_text('" + csv + "')"}) {
+    SCOPED_TRACE(sql);
+    auto r = invoke("execute_sql", {{"inputPath", csv}, {"sql", sql}});
+    EXPECT_FALSE(r.ok()) << r.value().dump();
+  }
+}
+
+}  // namespace
+}  // namespace gw::table::testing
