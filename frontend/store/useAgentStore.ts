@@ -203,7 +203,12 @@ export const useAgentStore = create<AgentState>()(
             if (table && switchPreview) context.onPreview?.("table");
             return table;
           } catch (error) {
-            patch("text-generation", { status: "error", error: messageOf(error), completedAt: Date.now() });
+            const cancelled = context.signal?.aborted === true;
+            patch("text-generation", {
+              status: cancelled ? "idle" : "error",
+              error: cancelled ? CANCELLED_MESSAGE : messageOf(error),
+              completedAt: Date.now(),
+            });
             throw error;
           }
         },

@@ -156,6 +156,7 @@ describe("stopping a run", () => {
     expect(surface.list(chatA)[0]).toMatchObject({ id: "msg-4-aaaaaaaaa", content: "Cancelled by user" });
     expect(useAgentStore.getState().agents["browser-use"]).toMatchObject({ status: "idle", error: "Cancelled by user" });
     expect(await run.done).toEqual({ kind: "cancelled" });
+    expect(useAgentStore.getState().agents["text-generation"]).toMatchObject({ status: "idle", error: "Cancelled by user" });
 
     // The user asks again in the same chat; the newer message must stay as the new run leaves it.
     server.setScenario({ rules: [{ match: { system: BROWSING, lastUser: "again" }, reply: { text: "Second answer." } }] });
