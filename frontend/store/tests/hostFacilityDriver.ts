@@ -3,12 +3,12 @@
 import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import type { ExecuteResult, SqlDatabase, SqlValue } from "../sqlDatabase";
 
-const REPO = fileURLToPath(new URL("../../../", import.meta.url));
+const REPO = join(dirname(fileURLToPath(import.meta.url)), "../../../");
 
 /** GW_SQL_FACILITY_DRIVER, else the driver in any build folder of the repository. */
 export function findDriver(): string | null {

@@ -4,11 +4,13 @@
 import { DatabaseSync, type SQLInputValue } from "node:sqlite";
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import type { ExecuteResult, SqlDatabase, SqlValue } from "../sqlDatabase";
 
-export const MIGRATIONS_DIR = fileURLToPath(new URL("../../../src/commands/database/migrations", import.meta.url));
+// Resolved from this file's path (not `new URL(…, import.meta.url)`, which the
+// bundler rewrites into a web address under a browser-like test environment).
+export const MIGRATIONS_DIR = join(dirname(fileURLToPath(import.meta.url)), "../../../src/commands/database/migrations");
 
 export interface MigrationScript {
   version: number;

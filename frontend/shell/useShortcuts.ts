@@ -1,0 +1,34 @@
+import { useEffect } from "react";
+import { useLocation, useNavigate } from "react-router";
+import { useSidebarStore } from "../store/useSidebarStore";
+import { createNewChat } from "./chatActions";
+import { startImport } from "./imports";
+import { shortcutAction, type ShortcutAction } from "./shortcuts";
+
+/** Listens for the app's shortcuts while a screen with the sidebar is shown. */
+export function useShortcuts(): void {
+  const navigate = useNavigate();
+  const { pathname } = useLocation();
+
+  useEffect(() => {
+    const run: Record<ShortcutAction, () => void> = {
+      newChat: () => void createNewChat(),
+      importFiles: () => void startImport(),
+      goTables: () => navigate("/tables"),
+      goChats: () => navigate("/chats"),
+      goHelp: () => navigate("/help"),
+      goAccount: () => navigate("/account"),
+      toggleSidebar: () => useSidebarStore.getState().toggle(),
+      swallow: () => {},
+    };
+    const onKeyDown = (event: KeyboardEvent) => {
+      const action = shortcutAction(event, pathname);
+      if (!action) return;
+      event.preventDefault();
+      event.stopPropagation();
+      run[action]();
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [navigate, pathname]);
+}
