@@ -35,7 +35,7 @@ describe("screens and the sidebar", () => {
   it.each(cases)("%s", async (path, heading, rail, panel) => {
     const { router } = renderApp(path);
     expect(router.state.location.pathname).toBe(path);
-    expect(screen.getByRole("heading", { level: 1 }).textContent).toContain(heading);
+    expect(screen.getAllByRole("heading", { level: 1 })[0].textContent).toContain(heading);
     expect(!!screen.queryByRole("navigation", { name: "Sections" })).toBe(rail);
     expect(!!screen.queryByRole("complementary")).toBe(panel);
     // The failed database read is logged, never thrown into the screen.

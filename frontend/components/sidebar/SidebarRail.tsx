@@ -6,7 +6,7 @@ import { useDataStore } from "../../store/useDataStore";
 import { Tooltip } from "../ui/Tooltip";
 import { Logo } from "./Logo";
 import { RailButton } from "./RailButton";
-import { UserMenu } from "./UserMenu";
+import { AccountUserMenu } from "../../account/AccountUserMenu";
 
 export type SidebarSection = "tables" | "chats";
 
@@ -61,7 +61,7 @@ export function SidebarRail() {
             <CircleHelp aria-hidden />
           </RailButton>
         </Tooltip>
-        <UserMenu />
+        <AccountUserMenu />
       </div>
     </nav>
   );

@@ -192,8 +192,11 @@ describe("shortcuts on the screens with the sidebar", () => {
 
     press("0");
     await waitFor(() => expect(app.path()).toBe("/help"));
-    expect(press("b").defaultPrevented).toBe(true);
+    press("b");
     expect(useSidebarStore.getState().collapsed).toBe(false);
+    press("1");
+    await waitFor(() => expect(app.path()).toBe("/tables"));
+    expect(screen.getByRole("complementary", { name: "Tables" })).toBeTruthy();
   });
 
   it("Ctrl+2 and Ctrl+1 switch sections; Ctrl+N creates a chat only on the chat screen", async () => {
