@@ -111,10 +111,9 @@ export async function runAgentLoop(options: AgentLoopOptions): Promise<AgentRunR
     onWebviewExists: (flag) => options.onWebviewExists?.(flag),
     onPreview: (kind) => options.onPreview?.(kind),
     resolveSource: (source) => resolveContentSource(history, source),
-    extractTable:
-      options.extractTable ??
-      ((content) => extractTable(content, { resolveModel: () => model, signal })),
-    verifyTable: (table, html) => verifyTable(table, html, { resolveModel: () => model, signal }),
+    // The table agents resolve the user's model choice anew for each call.
+    extractTable: options.extractTable ?? ((content) => extractTable(content, { resolveModel: options.resolveModel, signal })),
+    verifyTable: (table, html) => verifyTable(table, html, { resolveModel: options.resolveModel, signal }),
     onTableSaved: (table) => options.onTableSaved?.(table),
     signal,
   };
