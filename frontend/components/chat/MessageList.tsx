@@ -16,9 +16,10 @@ export interface MessageListProps {
 export function MessageList({ messages, busy, onGenerateTable, onAnalyzeWithSql }: MessageListProps) {
   const end = useRef<HTMLDivElement>(null);
   const [zoomed, setZoomed] = useState<string | null>(null);
+  // Also when a request ends: the follow-up buttons appear under the last answer.
   useEffect(() => {
     end.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
-  }, [messages]);
+  }, [messages, busy]);
 
   if (messages.length === 0) {
     return <div className="flex flex-1 items-center justify-center text-[13px] text-muted-foreground">Start a conversation...</div>;
