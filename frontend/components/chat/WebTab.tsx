@@ -2,6 +2,7 @@
 import { AlertTriangle, Globe } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { keepViewOverElement, type PlacementState } from "../../chat/webviewPlacement";
+import { webviews } from "../../host/webviews";
 import { Spinner } from "../ui/Spinner";
 
 export interface WebTabProps {
@@ -31,9 +32,7 @@ export function WebTab({ label, url, exists, agentRunning, theme }: WebTabProps)
       themed.current = true;
       return;
     }
-    import("../../host/webviews").then(({ webviews }) =>
-      webviews.changeTheme(label, theme).catch((error) => console.error("Failed to change webview theme:", error)),
-    );
+    webviews.changeTheme(label, theme).catch((error) => console.error("Failed to change webview theme:", error));
   }, [theme, exists, label]);
 
   let content: React.ReactNode = null;
