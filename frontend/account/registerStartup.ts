@@ -1,5 +1,6 @@
-// Registers the account and update services with the root's start-up list.
-// Importing this module once (from the entry) is all the wiring they need.
+// Registers the chat's, the account's and the update services with the root's
+// start-up list. Importing this module once (from the entry) is all the wiring they need.
+import { showAgentNotices } from "../chat/agentNotices";
 import { registerStartupService } from "../startup/services";
 import { startUpdateCheck } from "../updates/updateCheck";
 import { startDeepLinkHandling, startFocusSync } from "./startup";
@@ -7,3 +8,4 @@ import { startDeepLinkHandling, startFocusSync } from "./startup";
 registerStartupService("deep links", startDeepLinkHandling);
 registerStartupService("token sync on focus", () => startFocusSync());
 registerStartupService("update check", () => startUpdateCheck());
+registerStartupService("agent notices", showAgentNotices);
