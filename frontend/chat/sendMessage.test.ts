@@ -190,6 +190,18 @@ describe("runs that fail or are stopped", () => {
     expect(rows("SELECT content FROM chat_messages WHERE content = 'late answer'")).toEqual([]);
   });
 
+  it("Stop pressed before the run starts keeps any run from starting", async () => {
+    server.setScenario({ rules: [TITLE, { match: { system: "specialized in" }, reply: { text: "should not run" } }] });
+    const slowRead = new Promise<Uint8Array>((r) => setTimeout(() => r(new Uint8Array([1])), 100));
+    const sending = sendMessage("read it", { path: "/a.png", name: "a.png", type: "image" }, { ...deps(), readFile: () => slowRead });
+    await vi.waitFor(() => expect(useChatStore.getState().currentChatId).not.toBeNull());
+    stopProcessing(useChatStore.getState().currentChatId);
+    expect((await sending).outcome).toBe("stopped");
+    expect(useChatStore.getState().messages.some((m) => m.content === "Processing...")).toBe(false);
+    await new Promise((r) => setTimeout(r, 50));
+    expect(server.requests().filter((r) => r.normalized?.system?.includes("analyzing uploaded files"))).toEqual([]);
+  });
+
   it("switching chats mid-run leaves the other chat's messages alone and stores the answer under its own chat", async () => {
     server.setScenario({ rules: [TITLE, { match: { system: BROWSING }, reply: { text: "answer for A", delayMs: 150 } }] });
     const { run } = await sendMessage("question in A", null, deps());

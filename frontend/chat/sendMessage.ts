@@ -33,7 +33,7 @@ export interface SendDependencies {
   webviews?: WebviewCommands;
 }
 
-export type SendOutcome = "started" | "no-provider" | "no-credential" | "no-chat" | "unreadable-file" | "empty";
+export type SendOutcome = "started" | "no-provider" | "no-credential" | "no-chat" | "unreadable-file" | "stopped" | "empty";
 
 const PROVIDER_NAMES: Partial<Record<ProviderId, string>> = { gemini: "Gemini", openai: "OpenAI" };
 
@@ -126,6 +126,8 @@ export async function sendMessage(
     }
   } else newTurn = trimmed;
   const history = [...historyBefore, { role: "user" as const, content: newTurn }];
+  // Stop pressed while the message was being stored or the file read: no run starts.
+  if (!(chatId in useChatRunsStore.getState().busy)) return { outcome: "stopped" };
 
   const messageId = newMessageId();
   chat().addMessage({
