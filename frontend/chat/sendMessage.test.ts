@@ -192,10 +192,13 @@ describe("runs that fail or are stopped", () => {
 
   it("Stop pressed before the run starts keeps any run from starting", async () => {
     server.setScenario({ rules: [TITLE, { match: { system: "specialized in" }, reply: { text: "should not run" } }] });
-    const slowRead = new Promise<Uint8Array>((r) => setTimeout(() => r(new Uint8Array([1])), 100));
-    const sending = sendMessage("read it", { path: "/a.png", name: "a.png", type: "image" }, { ...deps(), readFile: () => slowRead });
-    await vi.waitFor(() => expect(useChatStore.getState().currentChatId).not.toBeNull());
+    let finishRead: (bytes: Uint8Array) => void = () => {};
+    let reading = false;
+    const readFile = () => ((reading = true), new Promise<Uint8Array>((r) => (finishRead = r)));
+    const sending = sendMessage("read it", { path: "/a.png", name: "a.png", type: "image" }, { ...deps(), readFile });
+    await vi.waitFor(() => expect(reading).toBe(true));
     stopProcessing(useChatStore.getState().currentChatId);
+    finishRead(new Uint8Array([1]));
     expect((await sending).outcome).toBe("stopped");
     expect(useChatStore.getState().messages.some((m) => m.content === "Processing...")).toBe(false);
     await new Promise((r) => setTimeout(r, 50));
