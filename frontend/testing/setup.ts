@@ -23,29 +23,43 @@ if (typeof window !== "undefined") {
 export interface FakeMediaQuery {
   /** Changes the desktop's dark preference and tells the listeners, as the web engine would. */
   setDark(dark: boolean): void;
+  /** Resizes the window as far as "(max-width: …)" queries can tell. */
+  setWidth(width: number): void;
 }
 
-/** A matchMedia whose "(prefers-color-scheme: dark)" answer the test controls. */
-export function installMatchMedia(dark: boolean): FakeMediaQuery {
-  let prefersDark = dark;
-  const listeners = new Set<(event: MediaQueryListEvent) => void>();
+/** A matchMedia that answers the dark preference and max-width queries from values the test controls. */
+export function installMatchMedia(dark: boolean, width = 1280): FakeMediaQuery {
+  const state = { dark, width };
+  const evaluate = (query: string) => {
+    if (query.includes("prefers-color-scheme: dark")) return state.dark;
+    const maxWidth = /max-width:\s*(\d+)px/.exec(query);
+    return maxWidth ? state.width <= Number(maxWidth[1]) : false;
+  };
+  const listeners = new Map<(event: MediaQueryListEvent) => void, string>();
   window.matchMedia = (query: string) =>
     ({
       media: query,
       get matches() {
-        return query.includes("dark") ? prefersDark : false;
+        return evaluate(query);
       },
-      addEventListener: (_: string, listener: (event: MediaQueryListEvent) => void) => listeners.add(listener),
+      addEventListener: (_: string, listener: (event: MediaQueryListEvent) => void) => listeners.set(listener, query),
       removeEventListener: (_: string, listener: (event: MediaQueryListEvent) => void) => listeners.delete(listener),
       onchange: null,
       addListener() {},
       removeListener() {},
       dispatchEvent: () => true,
     }) as unknown as MediaQueryList;
+  const notify = () => {
+    for (const [listener, query] of [...listeners]) listener({ matches: evaluate(query), media: query } as MediaQueryListEvent);
+  };
   return {
     setDark(next) {
-      prefersDark = next;
-      for (const listener of [...listeners]) listener({ matches: next } as MediaQueryListEvent);
+      state.dark = next;
+      notify();
+    },
+    setWidth(next) {
+      state.width = next;
+      notify();
     },
   };
 }

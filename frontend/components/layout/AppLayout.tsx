@@ -8,7 +8,7 @@ export function AppLayout() {
   useShortcuts();
   useSidebarData();
   return (
-    <div className="flex h-full min-h-0 w-full bg-background text-foreground">
+    <div className="relative flex h-full min-h-0 w-full bg-background text-foreground">
       <Sidebar />
       <main className="flex min-w-0 flex-1 flex-col">
         <Outlet />

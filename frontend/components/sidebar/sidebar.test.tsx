@@ -10,6 +10,7 @@ import { useDBStore, setDatabaseOpener } from "../../store/useDBStore";
 import { useSidebarStore } from "../../store/useSidebarStore";
 import { createTestDatabase } from "../../store/tests/sqliteTestDatabase";
 import { renderApp } from "../../testing/renderApp";
+import { installMatchMedia } from "../../testing/setup";
 
 let fixture: ReturnType<typeof createTestDatabase>;
 const sql = (query: string, ...values: (string | number | null)[]) => fixture.db.raw.prepare(query).run(...values);
@@ -197,6 +198,20 @@ describe("shortcuts on the screens with the sidebar", () => {
     press("1");
     await waitFor(() => expect(app.path()).toBe("/tables"));
     expect(screen.getByRole("complementary", { name: "Tables" })).toBeTruthy();
+  });
+
+  it("a narrow window folds the panel away; Ctrl+B opens it over the screen, a wide window brings it back", async () => {
+    const desktop = installMatchMedia(false, 1280);
+    renderApp("/tables");
+    await screen.findByText("No tables yet");
+    act(() => desktop.setWidth(600));
+    expect(screen.queryByRole("complementary")).toBeNull();
+    press("b");
+    const panel = screen.getByRole("complementary", { name: "Tables" });
+    expect(panel.parentElement!.className).toContain("absolute");
+    act(() => desktop.setWidth(1280));
+    expect(screen.getByRole("complementary", { name: "Tables" }).parentElement!.className).not.toContain("absolute");
+    installMatchMedia(false);
   });
 
   it("Ctrl+2 and Ctrl+1 switch sections; Ctrl+N creates a chat only on the chat screen", async () => {
