@@ -1,23 +1,12 @@
 // "/account": who is signed in, the keys and provider, and the local database.
-import { useEffect } from "react";
 import { ScreenHeader } from "../../components/layout/ScreenHeader";
 import { useUserStore } from "../../store/credentials/useUserStore";
 import { AccountInfoCard } from "./AccountInfoCard";
 import { ApiKeysCard } from "./ApiKeysCard";
 import { DatabaseCard } from "./DatabaseCard";
 import { ProviderSettingsCard } from "./ProviderSettingsCard";
+import { useSwallowSidebarToggle } from "./useSwallowSidebarToggle";
 import { VersionFooter } from "./VersionFooter";
-
-/** Ctrl+B does nothing here: the second sidebar panel is hidden on this screen. */
-export function useSwallowSidebarToggle(): void {
-  useEffect(() => {
-    const swallow = (e: KeyboardEvent) => {
-      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "b") e.stopImmediatePropagation();
-    };
-    window.addEventListener("keydown", swallow, true);
-    return () => window.removeEventListener("keydown", swallow, true);
-  }, []);
-}
 
 export function AccountPage() {
   const user = useUserStore((s) => s.user);

@@ -6,7 +6,7 @@ import { ScreenHeader } from "../../components/layout/ScreenHeader";
 import { Button } from "../../components/ui/Button";
 import { Kbd } from "../../components/ui/Kbd";
 import { isMacPlatform, shortcutLabel } from "../../shell/shortcuts";
-import { useSwallowSidebarToggle } from "../account/AccountPage";
+import { useSwallowSidebarToggle } from "../account/useSwallowSidebarToggle";
 import { FAQ, GETTING_STARTED, KEY_FEATURES, QUICK_TIPS } from "./helpTexts";
 import { SHORTCUT_GROUPS } from "./shortcutTable";
 
