@@ -49,13 +49,15 @@ export function WebTab({ label, url, exists, agentRunning, theme }: WebTabProps)
   } else if (agentRunning && !url) {
     content = (
       <div className="flex items-center gap-2 text-[13px] text-muted-foreground">
-        <Spinner /> Waiting for URL...
+        <Spinner />
+        <span>Waiting for URL...</span>
       </div>
     );
   } else if (exists && (state.kind === "loading" || agentRunning)) {
     content = (
       <div className="flex items-center gap-2 text-[13px] text-muted-foreground">
-        <Spinner /> Loading webview...
+        <Spinner />
+        <span>Loading webview...</span>
       </div>
     );
   } else if (!exists || !agentRunning) {
