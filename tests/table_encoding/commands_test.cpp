@@ -4,7 +4,10 @@
 #include "samples.h"
 #include "test_support.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <regex>
 
@@ -119,6 +122,35 @@ TEST_F(EncodingCommandsTest, ConvertErrors) {
   o = invoke("convert_file_to_utf8", {{"inputPath", 42}});
   ASSERT_FALSE(o.ok());
   EXPECT_NE(o.error().find("inputPath"), std::string::npos) << o.error();
+}
+
+// A pipe would block the open and a device would feed the conversion forever:
+// both are refused at once, and no output (not even a hidden part) is left.
+TEST_F(EncodingCommandsTest, OnlyRegularFilesAreReadOrConverted) {
+  const auto fifo = dir() / "pipe.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto zero = dir() / "zero.csv";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const auto folder = dir() / "folder.csv";
+  std::filesystem::create_directory(folder);
+  const auto out = dir() / "converted";
+  std::filesystem::create_directory(out);
+  struct Case {
+    std::filesystem::path input;
+    std::string expected;
+  };
+  const std::string not_file = "Failed to detect encoding: Not a regular file: a pipe, device or socket cannot be read as a table";
+  for (const auto& c : {Case{fifo, not_file}, Case{zero, not_file},
+                        Case{folder, "Failed to detect encoding: Is a directory"}}) {
+    SCOPED_TRACE(c.input.string());
+    Outcome check = invoke("check_file_encoding", {{"filePath", c.input.string()}});
+    ASSERT_FALSE(check.ok());
+    EXPECT_EQ(check.error(), c.expected);
+    Outcome convert = invoke("convert_file_to_utf8", {{"inputPath", c.input.string()}, {"outputDir", out.string()}});
+    ASSERT_FALSE(convert.ok());
+    EXPECT_EQ(convert.error(), c.expected);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 }  // namespace

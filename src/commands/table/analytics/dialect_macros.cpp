@@ -8,8 +8,10 @@ const std::vector<std::string>& dialect_macros() {
       "CREATE TEMP MACRO covar(a, b) AS covar_samp(a, b)",
       // Arrays (lists): 1-based element access, smallest and largest element, mean and sum.
       "CREATE TEMP MACRO array_get(l, i) AS list_extract(l, i)",
-      "CREATE TEMP MACRO array_lower(l) AS list_min(l)",
-      "CREATE TEMP MACRO array_upper(l) AS list_max(l)",
+      // With a dimension they answer PostgreSQL's bounds: lower 1 and upper the
+      // length for dimension 1 of a non-empty list, otherwise null.
+      "CREATE TEMP MACRO array_lower(l) AS list_min(l), (l, d) AS CASE WHEN d = 1 AND len(l) > 0 THEN 1 END",
+      "CREATE TEMP MACRO array_upper(l) AS list_max(l), (l, d) AS CASE WHEN d = 1 AND len(l) > 0 THEN len(l) END",
       "CREATE TEMP MACRO array_mean(l) AS list_avg(l)",
       "CREATE TEMP MACRO array_sum(l) AS list_sum(l)",
       // Mathematics.

@@ -27,6 +27,18 @@ const std::string kTag = "[execute_sql] ";
 
 std::string engine_text(const std::string& raw) { return errors::strip_engine_diagnostics(raw); }
 
+// The engine suggests the nearest catalog name for an unknown table, which is
+// one of its internal tables ("pg_constraint"); the only table a query can
+// name is data, and the SQL repair prompt reads this text.
+std::string suggest_only_data(std::string text) {
+  if (text.find("Table with name") == std::string::npos) return text;
+  const auto hint = text.find("Did you mean \"");
+  if (hint == std::string::npos) return text;
+  const auto end = text.find("\"?", hint + 14);
+  if (end == std::string::npos) return text;
+  return text.replace(hint, end + 2 - hint, "Did you mean \"data\"?");
+}
+
 struct TaskAnswer {
   std::string csv;
   std::optional<std::string> output_path;
@@ -64,7 +76,7 @@ Result<TaskAnswer> run_task(const SqlRequest& rq) {
     // The file is read while the query runs: its parse failures are file errors.
     if (rq.input_path && !rq.csv_data && text.find("CSV Error") != std::string::npos)
       return R::failure(errors::describe_csv_file_error(text, *rq.input_path));
-    return R::failure(errors::describe_sql_error(text));
+    return R::failure(errors::describe_sql_error(suggest_only_data(text)));
   }
   auto copied = ResultExport::copy_table(sandbox->connection(), kResultTable);
   if (!copied) return R::failure(errors::describe_sql_error(engine_text(copied.error())));

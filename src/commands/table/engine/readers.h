@@ -1,6 +1,8 @@
 #pragma once
 // Reader and writer settings shared by the table commands for the formats
 // the engine sniffs itself (CSV goes through io/csv_schema.h).
+#include "app/outcome.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,6 +14,11 @@ inline constexpr std::uint64_t kSqlInferenceRows = 1000;
 // read_json(...) for a JSON array of objects, or one object per line; types from the first 100 records.
 std::string json_reader(const std::string& path, bool lines);
 std::string parquet_reader(const std::string& path);
+// The table of a JSON (lines = false) or JSON Lines file as SQL for a FROM
+// clause, after the nesting check. A JSON file is an array of records, or an
+// object holding exactly one key whose value is the array of records (its
+// records are the table). Failure: our text for any other shape, or the check's.
+Result<std::string> json_table(const std::string& path, bool lines);
 // COPY options of the CSV writer: header row, ',' and the engine's default quoting.
 std::string csv_writer_options();
 

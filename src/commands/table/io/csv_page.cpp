@@ -126,10 +126,16 @@ Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::v
   for (std::size_t r = 0; r < rows; ++r) {
     const Record& record = (*records)[r + 1];
     const std::string row = std::to_string(first_row + r);
-    if (record.size() != width)
+    // A row may end early (real files leave trailing empty fields out): its
+    // missing fields are missing values. More fields than the header is an error.
+    if (record.size() > width)
       return R::failure("different number of fields in row " + row + ": expected " + std::to_string(width) + ", found " +
                         std::to_string(record.size()));
     for (std::size_t k = 0; k < picked.size(); ++k) {
+      if (picked[k] >= record.size()) {
+        values[k].push_back(nullptr);
+        continue;
+      }
       bool ok = true;
       values[k].push_back(convert(record[picked[k]], schema->types[picked[k]], ok));
       if (!ok)

@@ -207,7 +207,7 @@ std::string csv_reader(const std::string& path, const CsvSchema& schema) {
   columns += "}";
   return "read_csv(" + engine::file_literal(path) +
          ", auto_detect = false, header = true, delim = ',', quote = '\"', escape = '\"', strict_mode = true"
-         ", null_padding = false, ignore_errors = false, allow_quoted_nulls = false, encoding = 'utf-8'"
+         ", null_padding = true, ignore_errors = false, allow_quoted_nulls = false, encoding = 'utf-8'"
          ", columns = " + columns + ")";
 }
 

@@ -26,10 +26,11 @@ Outcome run(const std::string& input, const std::string& output) {
   int fd = open_input_file(input);
   if (fd < 0) return Outcome::failure("Failed to open JSON file: " + os_error_text(errno));
   ::close(fd);
-  if (auto ok = engine::check_json_depth(input); !ok) return Outcome::failure("Failed to read JSON file: " + ok.error());
+  auto table = engine::json_table(input, false);
+  if (!table) return Outcome::failure("Failed to read JSON file: " + table.error());
   auto session = engine::open_session();
   if (!session) return Outcome::failure("Failed to read JSON file: " + session.error());
-  if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + engine::json_reader(input, false)); !ok)
+  if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + *table); !ok)
     return Outcome::failure("Failed to read JSON file: " + engine_text(ok.error()));
   auto count = (*session)->query("SELECT count(*) FROM frame");
   if (!count) return Outcome::failure("Failed to read JSON file: " + engine_text(count.error()));

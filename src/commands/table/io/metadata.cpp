@@ -80,13 +80,14 @@ Outcome json_metadata(const std::string& path, bool lines, std::uint64_t filesiz
   Stopwatch step;
   if (auto ok = can_open(path); !ok) return Outcome::failure("Failed to open JSON file: " + ok.error());
   const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
-  if (auto ok = engine::check_json_depth(path); !ok) return Outcome::failure(read_failure + ok.error());
+  auto table = engine::json_table(path, lines);
+  if (!table) return Outcome::failure(read_failure + table.error());
   auto session = engine::open_session();
   if (!session) return Outcome::failure(read_failure + session.error());
   // The whole file is parsed: a malformed record anywhere fails the read.
-  auto count = (*session)->query("SELECT count(*) FROM (SELECT * FROM " + engine::json_reader(path, lines) + ")");
+  auto count = (*session)->query("SELECT count(*) FROM (SELECT * FROM " + *table + ")");
   if (!count) return Outcome::failure(read_failure + engine_text(count.error()));
-  auto schema = (*session)->query("SELECT * FROM " + engine::json_reader(path, lines) + " LIMIT 0");
+  auto schema = (*session)->query("SELECT * FROM " + *table + " LIMIT 0");
   if (!schema) return Outcome::failure(read_failure + engine_text(schema.error()));
   const auto rows = static_cast<std::uint64_t>(count.value().scalar_int());
   const auto names = schema.value().column_names();

@@ -186,11 +186,12 @@ Result<Page> json_page(const TableDataRequest& rq, bool lines) {
   Stopwatch step;
   if (auto ok = can_open(rq.path); !ok) return R::failure("Failed to open JSON file: " + ok.error());
   const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
-  if (auto ok = engine::check_json_depth(rq.path); !ok) return R::failure(read_failure + ok.error());
+  auto table = engine::json_table(rq.path, lines);
+  if (!table) return R::failure(read_failure + table.error());
   auto session = engine::open_session();
   if (!session) return R::failure(read_failure + session.error());
   // The formats have no row index: the whole file is read once into memory.
-  if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + engine::json_reader(rq.path, lines)); !ok)
+  if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + *table); !ok)
     return R::failure(read_failure + engine_text(ok.error()));
   auto count = (*session)->query("SELECT count(*) FROM frame");
   if (!count) return R::failure(read_failure + engine_text(count.error()));
