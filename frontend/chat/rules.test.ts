@@ -6,6 +6,7 @@ import { previewAfterChange, tablesNewestFirst } from "./autoPreview";
 import { csvFileName, tableSize, tableToCsv } from "./csv";
 import { followUpsFor } from "./followUps";
 import { historyOf } from "./history";
+import { withoutOrphanedProgress } from "./orphanedProgress";
 
 describe("CSV for Copy and Save", () => {
   it("quotes every field, header included, doubles inner quotes and writes nulls as empty", () => {
@@ -95,5 +96,23 @@ describe("messages with a file", () => {
       ["assistant", "answer"],
       ["user", "hi"],
     ]);
+  });
+});
+
+describe("progress messages left by a run that ended with the app", () => {
+  const placeholder = { id: "msg-1", type: "text", content: "Processing...", isUser: false } as ChatMessage;
+  const progress = { id: "msg-2", type: "reasoning", content: "Thinking...", isUser: false, reasoningProgress: 40, reasoningSteps: ["s"] } as ChatMessage;
+  const answer = { id: "msg-3", type: "reasoning", content: "Done", isUser: false, reasoningProgress: 100, reasoningSteps: ["s"] } as ChatMessage;
+  const stored = { type: "text", content: "Processing...", isUser: false } as ChatMessage;
+
+  it.each([
+    ["a placeholder", [user, placeholder], false, [user]],
+    ["a progress message", [user, progress], false, [user]],
+    ["a placeholder while its run is active", [user, placeholder], true, [user, placeholder]],
+    ["a finished answer", [user, answer], false, [user, answer]],
+    ["a message from the database (no id)", [user, stored], false, [user, stored]],
+    ["an empty list", [], false, []],
+  ] as const)("%s", (_case, messages, active, expected) => {
+    expect(withoutOrphanedProgress(messages, active)).toEqual(expected);
   });
 });

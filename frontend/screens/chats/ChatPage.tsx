@@ -11,6 +11,7 @@ import { ProviderPicker } from "../../components/chat/ProviderPicker";
 import { ScreenHeader } from "../../components/layout/ScreenHeader";
 import type { Attachment } from "../../chat/attachments";
 import { previewAfterChange } from "../../chat/autoPreview";
+import { withoutOrphanedProgress } from "../../chat/orphanedProgress";
 import { sendMessage, stopProcessing } from "../../chat/sendMessage";
 import { useChatRunsStore, useIsProcessing } from "../../chat/useChatRunsStore";
 import { files } from "../../host/files";
@@ -34,6 +35,14 @@ export function ChatPage() {
   const [attachment, setAttachment] = useState<Attachment | null>(null);
 
   const runIsHere = browserRun.status === "running" && browserRun.chatId === chat.chatId;
+
+  // Once, when the screen opens: a progress message whose run ended with the last session goes.
+  useEffect(() => {
+    const { messages, currentChatId, setMessages } = useChatStore.getState();
+    const active = (currentChatId ?? "default") in useChatRunsStore.getState().busy;
+    const kept = withoutOrphanedProgress(messages, active);
+    if (kept !== messages) setMessages([...kept]);
+  }, []);
   const browsing = runIsHere && browserRun.progress.focus === "browser";
 
   // Follow the conversation: tips before the first question, the newest table when one arrives.
