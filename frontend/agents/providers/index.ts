@@ -3,5 +3,5 @@ export { createChatModel, PROXY_KEY_PLACEHOLDER, type ChatModel } from "./create
 export { PROVIDERS, providerInfo, type ProviderInfo, type ModelInfo } from "./catalog";
 export { isGpt5Family } from "./requestPolicy";
 export { createServiceProxyFetch, serviceProxyUrl } from "./serviceProxy";
-export { THROUGH_HOST } from "./transport";
+export { ROUTES, type Route } from "./transport";
 export { installModelProviders, activeChatModel } from "./install";

@@ -76,7 +76,7 @@ describe("request bodies on the wire", () => {
       provider: "gemini" as const,
       key: "g-key",
       model: "gemini-2.5-flash",
-      throughHost: true,
+      throughHost: false, // direct first; nothing refuses it outside a web view
       text: (r: Recorded) => {
         expect(r.path).toBe("/gemini/v1beta/models/gemini-2.5-flash:generateContent");
         expect(r.headers["x-goog-api-key"]).toBe("g-key");
@@ -137,7 +137,7 @@ describe("request bodies on the wire", () => {
       provider: "groq" as const,
       key: "q-key",
       model: "moonshotai/kimi-k2-instruct-0905",
-      throughHost: true,
+      throughHost: false, // direct first; nothing refuses it outside a web view
       text: (r: Recorded) => {
         expect(r.path).toBe("/groq/openai/v1/chat/completions");
         expect(r.headers.authorization).toBe("Bearer q-key");
