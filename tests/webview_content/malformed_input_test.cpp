@@ -2,9 +2,12 @@
 // compaction fail or lose text.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/webview/content/compaction.h"
+#include "commands/webview/content/nesting_bound.h"
 #include "commands/webview/content/rendered_text.h"
 #include "commands/webview/content/text_measure.h"
 #include "dom_outline.h"
@@ -67,6 +70,44 @@ TEST(MalformedInput, DeepNestingAndHugeAttributesDoNotBreakIt) {
   ASSERT_TRUE(compacted.ok());
   EXPECT_NE(compacted.value().find("bottom"), std::string::npos);
   EXPECT_NE(compacted.value().find(std::string(1 << 20, 'x')), std::string::npos);
+}
+
+// Deep block nesting is what makes the parser slow (its scope checks walk the
+// open elements): nesting past the bound is flattened before parsing, and the
+// text inside and after it stays.
+TEST(MalformedInput, DeepBlockNestingIsBoundedAndKeepsItsText) {
+  std::string page;
+  for (int i = 0; i < 200000; ++i) page += "<div class=\"d\">";
+  page += "deep<table><tr><td>cell</td></tr></table>";
+  for (int i = 0; i < 200000; ++i) page += "</div>";
+  page += "<p>after</p>";
+  const auto compacted = compact_html(page);
+  ASSERT_TRUE(compacted.ok());
+  const std::string& html = compacted.value();
+  for (const char* text : {"deep", "cell", ">after"}) EXPECT_NE(html.find(text), std::string::npos) << text;
+  std::size_t divs = 0;
+  for (std::size_t at = html.find("<div"); at != std::string::npos; at = html.find("<div", at + 1)) ++divs;
+  EXPECT_LE(divs, kMaxNesting);
+}
+
+TEST(MalformedInput, TheNestingBoundReadsTagsAsTheParserDoes) {
+  struct Case {
+    std::string html;
+    std::optional<std::string> expected;  // nothing: unchanged
+  };
+  const std::vector<Case> cases = {
+      // Within the bound nothing is copied.
+      {"<div><div>a</div></div>", std::nullopt},
+      // Raw text and quoted attribute values hold no tags; void, self-closing
+      // and implicitly closed elements do not nest.
+      {"<script>'<div><div><div>'</script><p title='<div>'>x<br><img/><li>1<li>2", std::nullopt},
+      {"<div><div><div>x</div></div></div>y", "<div><div>x</div></div>y"},
+      {"<b><i><u>t</u></i></b><!-- <div><div><div> -->", "<b><i>t</i></b><!-- <div><div><div> -->"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    EXPECT_EQ(bound_nesting(c.html, 2), c.expected);
+  }
 }
 
 TEST(MalformedInput, CharacterCountsAreUnicodeScalarValues) {

@@ -33,14 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"comment_across_lines", "<p>a<!--\nline\n-->b</p>", DOC("<p>ab</p>")},
         // Shortest match: text between two comments survives.
         RemovalCase{"two_comments_keep_middle", "<!--1-->x<!--2-->", DOC("x")},
-        // Never closed: the pattern does not match, the parser makes it a comment.
-        RemovalCase{"unclosed_comment_left_to_parser", "<p>a</p><!-- never closed",
-                    DOC("<p>a</p><!-- never closed-->")},
-        // The pattern works on the raw markup, so a "<!--" inside a script
-        // string starts a match that runs to the next "-->", taking the end
-        // of the script with it: the rest of the page becomes script text.
-        RemovalCase{"comment_opener_inside_script_text", "<script>var a = '<!--';</script><p>x</p><!-- y --><p>z</p>",
-                    DOC("")},
+        // Never closed: the parser makes it a comment running to the end, and it goes.
+        RemovalCase{"unclosed_comment", "<p>a</p><!-- never closed", DOC("<p>a</p>")},
+        // Comments are taken from the parsed tree: a "<!--" inside a script
+        // string is script text, and the table and text after it stay.
+        RemovalCase{"comment_opener_inside_script_text",
+                    "<script>var a = '<!--';</script><table><tr><td>1</td></tr></table><p>x</p><!-- y --><p>z</p>",
+                    DOC("<table><tbody><tr><td>1</td></tr></tbody></table><p>x</p><p>z</p>")},
         RemovalCase{"style_script_meta_link_in_head",
                     "<head><meta charset=utf-8><title>T</title><link rel=stylesheet href=a.css>"
                     "<style>p{}</style><script>1</script></head><p>x",

@@ -1,4 +1,5 @@
 #include "commands/webview/content/compaction.h"
+#include "commands/webview/content/nesting_bound.h"
 
 #include <chrono>
 #include <cstdio>
@@ -59,22 +60,20 @@ Result<std::string> minified_checked(HtmlDocument& document, std::size_t size_hi
 }
 
 struct Removal {
-  std::string cleaned;  // the comment-free markup, when there were comments
+  std::string bounded;  // the markup with its nesting bounded, when it needed that
   std::unique_ptr<HtmlDocument> document;
 };
 
 // The removal pass. The document points into `html` or into
-// `removal.cleaned`, so `html` must outlive the result.
+// `removal.bounded`, so `html` must outlive the result.
 Result<Removal> run_removal(std::string_view html, std::string& serialised) {
   const auto started = Clock::now();
   const std::size_t before = count_characters(html);
   Removal removal;
   std::string_view markup = html;
-  if (html.find("<!--") != std::string_view::npos) {  // nothing to match otherwise
-    Result<std::string> cleaned = strip_comments(html);
-    if (!cleaned) return Result<Removal>::failure(cleaned.error());
-    removal.cleaned = std::move(cleaned).value();
-    markup = removal.cleaned;
+  if (auto bounded = bound_nesting(html)) {
+    removal.bounded = std::move(*bounded);
+    markup = removal.bounded;
   }
   removal.document = std::make_unique<HtmlDocument>(markup);
   remove_unwanted_elements(*removal.document);
@@ -96,7 +95,8 @@ Result<std::string> remove_tags_from_html(std::string_view html) {
 
 Result<std::string> minify_html_content(std::string_view html) {
   const auto started = Clock::now();
-  HtmlDocument document(html);
+  const auto bounded = bound_nesting(html);
+  HtmlDocument document(bounded ? std::string_view(*bounded) : html);
   Result<std::string> minified = minified_checked(document, html.size());
   if (minified) {
     log_step("minify_html_content", count_characters(html), count_characters(minified.value()), elapsed_ms(started));

@@ -14,11 +14,12 @@ namespace gw::webview {
 // of each step at debug level. Fails with the removal pass's error texts.
 Result<std::string> compact_html(std::string_view html);
 
-// The removal pass alone: comments are cut from the raw markup, the markup is
-// parsed as a document, style, script, meta, link and svg elements and inline
-// base64 img elements are detached, and the document is serialised again.
-// Errors: "Failed to create comment regex: {error}", "Failed to serialize
-// HTML: {error}", "Failed to convert serialized HTML to string: {error}".
+// The removal pass alone: the markup is parsed as a document; comments,
+// style, script, meta, link and svg elements and inline base64 img elements
+// are detached, and the document is serialised again. Comments are removed
+// from the tree, not the raw text, so a "<!--" inside a script string cannot
+// swallow the page after it. Errors: "Failed to serialize HTML: {error}",
+// "Failed to convert serialized HTML to string: {error}".
 Result<std::string> remove_tags_from_html(std::string_view html);
 
 // The minifier alone, on any markup (parsed as a whole document). Error:

@@ -1,24 +1,10 @@
 #include "commands/webview/content/tag_removal.h"
 
-#include <re2/re2.h>
-
 #include <cstring>
 #include <vector>
 
 namespace gw::webview {
 namespace {
-
-const RE2& comment_pattern() {
-  // Latin-1 mode makes [\s\S] match every byte, so the pattern also crosses
-  // stray bytes; the delimiters are ASCII, so UTF-8 text is never split.
-  static const RE2 pattern = [] {
-    RE2::Options options;
-    options.set_encoding(RE2::Options::EncodingLatin1);
-    options.set_log_errors(false);
-    return RE2(R"(<!--[\s\S]*?-->)", options);
-  }();
-  return pattern;
-}
 
 bool removed_by_name(const GumboNode* node) {
   switch (node->v.element.tag) {
@@ -41,16 +27,6 @@ bool is_inline_base64_image(const GumboNode* node) {
 
 }  // namespace
 
-Result<std::string> strip_comments(std::string_view html) {
-  const RE2& pattern = comment_pattern();
-  if (!pattern.ok()) {
-    return Result<std::string>::failure("Failed to create comment regex: " + pattern.error());
-  }
-  std::string text(html);
-  RE2::GlobalReplace(&text, pattern, "");
-  return text;
-}
-
 std::size_t remove_unwanted_elements(HtmlDocument& document) {
   std::vector<GumboNode*> doomed;
   std::vector<GumboNode*> pending{document.document()};
@@ -61,6 +37,12 @@ std::size_t remove_unwanted_elements(HtmlDocument& document) {
     if (!kids) continue;
     for (unsigned i = 0; i < kids->length; ++i) {
       auto* child = static_cast<GumboNode*>(kids->data[i]);
+      // Comments are removed from the parsed tree, where "<!--" inside a
+      // script string or an attribute is text, not the start of a comment.
+      if (child->type == GUMBO_NODE_COMMENT) {
+        doomed.push_back(child);
+        continue;
+      }
       if (!is_element(child)) continue;
       // A removed element goes with its whole subtree, so there is no need
       // to look inside it.

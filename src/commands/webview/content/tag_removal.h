@@ -1,7 +1,7 @@
 #pragma once
-// The removal pass: comments out of the raw markup, then the elements an
-// agent never needs (styles, scripts, metadata, vector graphics, inline
-// base64 pictures) out of the parsed tree.
+// The removal pass on the parsed tree: comments and the elements an agent
+// never needs (styles, scripts, metadata, vector graphics, inline base64
+// pictures).
 #include <string>
 #include <string_view>
 
@@ -10,13 +10,9 @@
 
 namespace gw::webview {
 
-// Deletes every "<!--" ... "-->" run (shortest match, across lines) from the
-// raw markup. Fails with "Failed to create comment regex: {error}".
-Result<std::string> strip_comments(std::string_view html);
-
-// Detaches every style, script, meta, link and svg element (anywhere, also
+// Detaches every comment node and every style, script, meta, link and svg element (anywhere, also
 // inside template contents) and every img whose src holds both "data:image"
-// and "base64". Returns how many elements were detached.
+// and "base64". Returns how many nodes were detached.
 std::size_t remove_unwanted_elements(HtmlDocument& document);
 
 }  // namespace gw::webview
