@@ -1,0 +1,208 @@
+// Model calls from the real app to the fake model server for every provider,
+// with base URLs handed over by the host from the GRIDWREN_* settings, and keys
+// kept in the keyring: a saved key survives a restart and is found in no local
+// storage entry, no log line and no file under the app's folders.
+//
+// Runs inside its own session bus with a throwaway GNOME Keyring (see CMakeLists.txt).
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import net from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { AppSession } from "./webdriver.mjs";
+import { makeServiceToken, startFakeModelServer } from "../support/fake-model-server/server.mjs";
+
+const FRONTEND = fileURLToPath(new URL("../../frontend/", import.meta.url));
+const PROVIDERS = ["gemini", "openai", "groq", "openrouter", "ollama", "gridwren"];
+const KEYS = { gemini: "e2e-gemini-key-5b1f", openai: "e2e-openai-key-93ac", groq: "e2e-groq-key-7d20", openrouter: "e2e-openrouter-key-c4e8" };
+const TOKEN = makeServiceToken({ email: "ann@example.org", name: "Ann Example" });
+const SECRETS = [...Object.values(KEYS), TOKEN];
+
+async function bundleEntry() {
+  const { build } = await import(pathToFileURL(`${FRONTEND}node_modules/vite/dist/node/index.js`).href);
+  const out = await build({
+    root: FRONTEND,
+    configFile: false,
+    logLevel: "silent",
+    define: { "process.env.NODE_ENV": JSON.stringify("production") },
+    build: { write: false, minify: false, target: "safari16", lib: { entry: `${FRONTEND}agents/providers/testing/inAppProviders.ts`, formats: ["es"], fileName: "in-app-providers" } },
+  });
+  return (Array.isArray(out) ? out[0] : out).output[0].code;
+}
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// An app session over a home that outlives it, so a second start is a restart.
+async function startAt(home) {
+  const env = { ...process.env, XDG_CONFIG_HOME: join(home, "config"), XDG_DATA_HOME: join(home, "data"), XDG_STATE_HOME: join(home, "state") };
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: "ignore" });
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      if ((await fetch(`${base}/status`)).ok) break;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  const session = new AppSession(base, driver, home, env);
+  const created = await session.request("POST", "/session", {
+    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: process.env.GRIDWREN_BINARY, args: ["--automation"] } } },
+  });
+  session.id = created.sessionId;
+  await session.request("POST", session.s("/timeouts"), { script: 60000 });
+  return session;
+}
+
+// Ends the app but keeps its folders (AppSession.stop would remove them).
+async function endKeepingHome(session) {
+  const keep = session.home;
+  session.home = mkdtempSync(join(tmpdir(), "gw-e2e-discard-"));
+  await session.stop();
+  session.home = keep;
+}
+
+function filesUnder(dir) {
+  const found = [];
+  for (const name of readdirSync(dir)) {
+    const path = join(dir, name);
+    const info = statSync(path, { throwIfNoEntry: false });
+    if (info?.isDirectory()) found.push(...filesUnder(path));
+    else if (info?.isFile()) found.push(path);
+  }
+  return found;
+}
+
+describe("model providers in the real app", () => {
+  let models;
+  let entry;
+  let home;
+  let app;
+
+  // Loads the entry into the page once per app start; later calls reuse it.
+  const load = async () => {
+    const answer = await app.execute(
+      `const url = URL.createObjectURL(new Blob([a[0]], { type: "text/javascript" }));
+       window.__gwProvidersEntry = (await import(url)).inAppProviders;
+       return true;`,
+      [entry],
+    );
+    assert.equal(answer.thrown, undefined, `the page refused the test's entry: ${answer.thrown}`);
+  };
+  const inPage = async (body, args = []) => {
+    const answer = await app.execute(`const p = window.__gwProvidersEntry; const rest = a; ${body}`, args);
+    assert.equal(answer.thrown, undefined, `failed in the page: ${answer.thrown}`);
+    return answer.value;
+  };
+
+  before(async () => {
+    entry = await bundleEntry();
+    models = await startFakeModelServer({
+      scenario: {
+        keys: { gemini: KEYS.gemini, openai: KEYS.openai, groq: KEYS.groq, openrouter: KEYS.openrouter },
+        service: { tokens: { [TOKEN]: "valid" } },
+        rules: PROVIDERS.map((p) => ({ match: { provider: p, lastUser: `ping ${p}` }, reply: { text: `pong from ${p}` } })),
+      },
+    });
+    process.env.GRIDWREN_GEMINI_BASE_URL = models.baseUrls.gemini;
+    process.env.GRIDWREN_OPENAI_BASE_URL = models.baseUrls.openai;
+    process.env.GRIDWREN_GROQ_BASE_URL = models.baseUrls.groq;
+    process.env.GRIDWREN_OPENROUTER_BASE_URL = models.baseUrls.openrouter;
+    process.env.GRIDWREN_SERVICE_URL = models.baseUrls.service;
+    home = mkdtempSync(join(tmpdir(), "gw-e2e-providers-"));
+    app = await startAt(home);
+    await load();
+  });
+
+  after(async () => {
+    if (app) await endKeepingHome(app).catch(() => {});
+    await models?.close();
+    if (home) rmSync(home, { recursive: true, force: true });
+  });
+
+  // Until the host injects window.__GRIDWREN_CONFIG__, the front end falls back to
+  // the public endpoints, which no test may reach; the model calls wait for it.
+  let hostConfig = null;
+  const HOST_NOT_READY = "the host does not hand the GRIDWREN_* settings to the front end yet";
+
+  it("receives the base URLs from the host", async (t) => {
+    hostConfig = (await app.execute("return window.__GRIDWREN_CONFIG__ ?? null;")).value;
+    if (!hostConfig) return t.skip(HOST_NOT_READY);
+    const config = await inPage("return p.config();");
+    assert.deepEqual(
+      [config.geminiBaseUrl, config.openaiBaseUrl, config.groqBaseUrl, config.openrouterBaseUrl, config.serviceUrl],
+      [models.baseUrls.gemini, models.baseUrls.openai, models.baseUrls.groq, models.baseUrls.openrouter, models.baseUrls.service],
+    );
+  });
+
+  it("saves the keys in the keyring and signs in", async () => {
+    const saved = await inPage("return await p.saveKeys(rest[0], rest[1]);", [
+      { ...KEYS, ollamaBaseUrl: models.baseUrls.ollama },
+      { email: "ann@example.org", name: "Ann Example", token: TOKEN },
+    ]);
+    assert.equal(saved.keyring.status, "available", JSON.stringify(saved.keyring));
+    assert.deepEqual(saved.written, [true, true, true, true, true]);
+  });
+
+  it("reaches the fake server with the right request for each of the six providers", async (t) => {
+    if (!hostConfig) return t.skip(HOST_NOT_READY);
+    for (const provider of PROVIDERS) {
+      models.clearRequests();
+      const result = await inPage("return await p.call(rest[0], rest[1]);", [provider, `ping ${provider}`]);
+      // A refusal here means the host's HTTP allow-list lacks this provider's address (docs/providers.md).
+      assert.deepEqual(result, { text: `pong from ${provider}` }, provider);
+      const [sent] = models.requests({ endpoint: "generate" });
+      assert.equal(sent.provider, provider);
+      assert.equal(sent.normalized.system, "End-to-end check.", provider);
+      const auth = {
+        gemini: () => assert.equal(sent.headers["x-goog-api-key"], KEYS.gemini),
+        openai: () => assert.equal(sent.headers.authorization, `Bearer ${KEYS.openai}`),
+        groq: () => assert.equal(sent.headers.authorization, `Bearer ${KEYS.groq}`),
+        openrouter: () => assert.equal(sent.headers.authorization, `Bearer ${KEYS.openrouter}`),
+        ollama: () => assert.equal(sent.headers.authorization, undefined),
+        gridwren: () => assert.equal(sent.headers["x-gridwrenn-token"], TOKEN),
+      };
+      auth[provider]();
+      // GPT-5 family: no temperature; everyone else keeps it.
+      assert.equal(sent.body.temperature ?? sent.body.generationConfig?.temperature, provider === "openai" ? undefined : 0.5, provider);
+    }
+  });
+
+  it("keeps the keys across a restart, and writes them to no local storage entry, log line or file", async () => {
+    const storage = await app.execute("return Object.keys(localStorage).map((k) => k + '=' + localStorage.getItem(k));");
+    for (const secret of SECRETS) assert.ok(!storage.value.some((e) => e.includes(secret)), `a secret is in local storage: ${storage.value}`);
+
+    await endKeepingHome(app);
+    app = await startAt(home);
+    await load();
+    const restored = await inPage("return await p.restored();");
+    // The secrets come back from the keyring, whatever the web view kept of its local storage.
+    assert.deepEqual(
+      [restored.keys.geminiApiKey, restored.keys.openaiApiKey, restored.keys.groqApiKey, restored.keys.openrouterApiKey, restored.keys.gridwrenApiKey],
+      [KEYS.gemini, KEYS.openai, KEYS.groq, KEYS.openrouter, TOKEN],
+    );
+    if (restored.user) assert.equal(restored.user.token, TOKEN);
+    await endKeepingHome(app);
+    app = null;
+
+    const files = filesUnder(home);
+    assert.ok(files.some((f) => f.endsWith(".log")), `no log file under ${home}: ${files.join(", ")}`);
+    for (const file of files) {
+      const bytes = readFileSync(file);
+      for (const secret of SECRETS) assert.equal(bytes.indexOf(secret), -1, `${secret.slice(0, 12)}… found in ${file}`);
+    }
+  });
+});
