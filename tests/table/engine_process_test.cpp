@@ -89,13 +89,14 @@ TEST_F(EngineProcess, AnEngineThatDiesMidJobAnswersAndIsReplaced) {
 }
 
 TEST_F(EngineProcess, QueriesStopAtTheTimeLimit) {
+  expect_engine_serves();
+  const auto engine = EngineClient::shared().engine_pid();
   ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "1", 1);
-  const auto started = std::chrono::steady_clock::now();
   auto r = invoke("execute_sql", {{"csvData", "a\n1\n"}, {"sql", "SELECT count(*) FROM range(1000000000000)"}});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), time_limit_text(1000));
-  // Stopped by the engine itself, not by ending the process after the grace period.
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  // Stopped by the engine itself: the host did not have to end the process.
+  EXPECT_EQ(EngineClient::shared().engine_pid(), engine);
   ::unsetenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS");
   auto quick = invoke("execute_sql", {{"csvData", "a\n1\n2\n"}, {"sql", "SELECT sum(a) AS s FROM data"}});
   ASSERT_TRUE(quick.ok()) << quick.error();
