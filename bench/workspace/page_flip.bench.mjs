@@ -77,16 +77,19 @@ try {
   }
   // A cold jump to the last page.
   const pages = Number((await value(app, `return document.querySelector("[data-testid=page-count]").textContent;`)).replace(/.* of /, "").replaceAll(",", ""));
+  await value(app, `document.querySelector("[data-testid=go-to-page]").click(); return true;`);
+  await until("the Go to Page dialog", () => value(app, `return !!document.querySelector("[name=go-to-page]");`), (v) => v);
+  await value(
+    app,
+    `const input = document.querySelector("[name=go-to-page]");
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "${pages}");
+     input.dispatchEvent(new Event("input", { bubbles: true })); return true;`,
+  );
+  await sleep(100);
   const last = await flip(
     app,
-    `document.querySelector("[data-testid=go-to-page]").click();
-     await new Promise((r) => setTimeout(r, 200));
-     const input = document.querySelector("[name=go-to-page]");
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "${pages}");
-     input.dispatchEvent(new Event("input", { bubbles: true }));
-     await new Promise((r) => setTimeout(r, 50));
-     [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Go").click();
-     return true;`,
+    `const input = document.querySelector("[name=go-to-page]");
+     input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })); return true;`,
     pages - 1,
   );
 

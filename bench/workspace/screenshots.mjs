@@ -55,7 +55,11 @@ try {
       [1280, 800],
       [600, 400],
     ]) {
-      await app.request("POST", app.s("/window/rect"), { width: w, height: h });
+      try {
+        await app.request("POST", app.s("/window/rect"), { width: w, height: h });
+      } catch (e) {
+        console.warn(`could not size the window to ${w}x${h}: ${e.message}`);
+      }
       const size = `${w}x${h}`;
       await run(`location.hash = "#/tables"; return true;`);
       await until(`return document.body.innerText.includes("Work with your");`);
