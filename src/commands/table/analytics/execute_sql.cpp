@@ -103,6 +103,9 @@ Result<TaskAnswer> run_task(const SqlRequest& rq) {
     Stopwatch file_write;
     auto path = reserve_result_file(dir.string(), static_cast<std::int64_t>(now));
     if (!path) return R::failure("Failed to create CSV file: " + path.error());
+    // The reservation is the engine's until the result is in place: the host
+    // removes it if the engine dies before then.
+    job::announce_temp(*path);
     {
       // The reserved (empty) name is replaced by the finished file in one
       // rename; a failed write removes the reservation.
@@ -111,8 +114,10 @@ Result<TaskAnswer> run_task(const SqlRequest& rq) {
       if (written) written = staged.value().commit();
       if (!written) {
         ::unlink(path->c_str());
+        job::retire_temp(*path);
         return R::failure("Failed to write full CSV to file: " + engine_text(written.error()));
       }
+      job::retire_temp(*path);
     }
     kLog.info(kTag + "Full CSV file write latency: " + file_write.text() + "ms");
     kLog.info(kTag + "Saved full results (" + std::to_string(n) + " rows) to: " + *path);
