@@ -4,7 +4,7 @@ import { App } from "../../../frontend/App";
 import { installModelProviders } from "../../../frontend/agents/providers/install";
 import { installEventDispatcher } from "../../../frontend/host/events";
 import { installImports } from "../../../frontend/workspace/importService";
-import "../../../frontend/styles.css";
+import "./app.css";
 
 installEventDispatcher();
 installImports();
