@@ -19,20 +19,16 @@ describe("the app under WebDriver", () => {
   it("opens the main window on the embedded front end", async () => {
     assert.equal(app.capabilities.browserName, "Grid Wren");
     assert.equal(await app.title(), "Grid Wren");
-    assert.equal(await app.url(), "gridwren-app://localhost/index.html");
-    const { text } = await app.waitFor("#app-about", (t) => t.length > 0);
-    assert.equal(text, "Grid Wren 0.1.3 on linux");
+    // The front end's routes live after "#"; the entry page lands on the tables workspace.
+    await app.waitFor("nav[aria-label=Sections]");
+    assert.equal(await app.url(), "gridwren-app://localhost/index.html#/tables");
+    const about = await app.execute(`const h = window.webkit.messageHandlers.gridwren;
+      return [await h.postMessage({ cmd: "app.name", args: {} }), await h.postMessage({ cmd: "app.version", args: {} }), await h.postMessage({ cmd: "os.platform", args: {} })].join(" ");`);
+    assert.deepEqual(about, { value: "Grid Wren 0.1.3 linux" });
   });
 
-  it("acts on the front end: the button shows the window's size", async () => {
-    const button = await app.find("#show-window-size");
-    // Native clicks are not offered by the driver for this embedding; a script click is.
-    await app.request("POST", app.s("/execute/sync"), {
-      script: "arguments[0].click();",
-      args: [{ "element-6066-11e4-a52e-4f735466cecf": button }],
-    });
-    const { text } = await app.waitFor("#window-size", (t) => t.length > 0);
-    assert.equal(text, "1280 × 800");
+  it("opens the window at its default size", async () => {
+    assert.deepEqual(await app.execute(call("window.inner_size")), { value: { width: 1280, height: 800 } });
   });
 
   it("answers a command's value and rejects with its error text", async () => {

@@ -34,7 +34,7 @@ describe("files and links from the desktop", () => {
     app = await AppSession.start({ args: ["/tmp/gw-start/first table.csv"] });
     work = join(app.home, "work");
     mkdirSync(work, { recursive: true });
-    await app.waitFor("#app-about", (t) => t.length > 0);
+    await app.waitFor("nav[aria-label=Sections]");
   });
   after(async () => {
     await app?.stop();

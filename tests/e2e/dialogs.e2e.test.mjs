@@ -44,7 +44,7 @@ describe("message dialogs", () => {
   let app;
   before(async () => {
     app = await AppSession.start();
-    await app.waitFor("#app-about", (t) => t.length > 0);
+    await app.waitFor("nav[aria-label=Sections]");
   });
   after(async () => {
     await app?.stop();

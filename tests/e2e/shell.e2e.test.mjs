@@ -1,0 +1,96 @@
+// The app's frame in the real window: a chat created in the local database
+// shows in the sidebar and is deleted through its confirmation; the theme
+// toggle changes the root's class; Ctrl+2 and Ctrl+1 switch sections.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import * as webdriver from "./webdriver.mjs";
+
+const { AppSession } = webdriver;
+// The bridge's name comes with the binary's identity where the harness can read it.
+const bridgeHandler = webdriver.appIdentity?.().bridgeHandler ?? "gridwren";
+const DATABASE = "sqlite:gridwren_local.db";
+
+describe("the shell in the real app", () => {
+  let app;
+  const run = async (script, args) => {
+    const answer = await app.execute(script, args);
+    if ("thrown" in answer) throw new Error(answer.thrown);
+    return answer.value;
+  };
+  const host = (cmd, args = {}) =>
+    run(`return await window.webkit.messageHandlers.${bridgeHandler}.postMessage(arguments[0]);`, [{ cmd, args }]);
+  const sql = async (kind, query, values = []) => host(`sql.${kind}`, { db: await host("sql.load", { db: DATABASE }), query, values });
+  const waitUntil = async (what, probe, timeoutMs = 15000) => {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const value = await probe();
+      if (value) return value;
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  };
+  // Script clicks: the driver offers no native input for this embedding.
+  const click = (selector) => run(`const el = document.querySelector(arguments[0]); if (!el) throw new Error("nothing at " + arguments[0]); el.click();`, [selector]);
+  const clickButton = (label, within = "body") =>
+    run(
+      `const b = [...document.querySelector(arguments[1]).querySelectorAll("button, [role=menuitem]")].find((e) => e.textContent.trim() === arguments[0]);
+       if (!b) throw new Error("no button " + arguments[0]); b.click();`,
+      [label, within],
+    );
+  const press = (key) => run(`window.dispatchEvent(new KeyboardEvent("keydown", { key: arguments[0], ctrlKey: true, bubbles: true, cancelable: true }));`, [key]);
+  const chatEntries = () => run(`return [...document.querySelectorAll("ul[aria-label=Chats] > li > button:first-child")].map((b) => b.textContent);`);
+
+  before(async () => {
+    app = await AppSession.start();
+    await app.waitFor("nav[aria-label=Sections]");
+  });
+  after(async () => {
+    await app?.stop();
+  });
+
+  it("opens on the tables workspace with the sidebar", async () => {
+    await waitUntil("the tables landing", async () => (await run("return location.hash;")) === "#/tables");
+    await waitUntil("the empty table list", () => run(`return document.body.textContent.includes("No tables yet");`));
+  });
+
+  it("lists a chat stored in the local database and deletes it through the confirmation", async () => {
+    const now = Date.now();
+    await sql("execute", "INSERT INTO chats (id, title, emoji, created_at, updated_at) VALUES ($1, $2, $3, $4, $4)", ["e2e-chat", "Stories from the web", "📰", now]);
+    await click("nav[aria-label=Sections] button[aria-label=Chats]");
+    await waitUntil("the chat in the sidebar", async () => (await chatEntries()).includes("📰Stories from the web"));
+    assert.equal(await run("return location.hash;"), "#/chats");
+
+    await click(`button[aria-label="Delete chat Stories from the web"]`);
+    await waitUntil("the confirmation", () => run(`return document.querySelector("[role=alertdialog]")?.textContent ?? null;`)).then((text) =>
+      assert.match(text, /Delete Chat.*Are you sure you want to delete this chat\? This action cannot be undone\./s),
+    );
+    await clickButton("Delete", "[role=alertdialog]");
+    await waitUntil("the chat gone from the list", async () => !(await chatEntries()).includes("📰Stories from the web"));
+    assert.deepEqual(await sql("select", "SELECT count(*) AS n FROM chats WHERE id = $1", ["e2e-chat"]), [{ n: 0 }]);
+  });
+
+  it("toggles the theme from the user menu: the root's class and the stored choice change", async () => {
+    const rootClass = () => run("return document.documentElement.className;");
+    assert.equal(await rootClass(), "light");
+    const openMenu = () =>
+      run(`document.querySelector("[data-testid=user-menu]").dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, button: 0, pointerType: "mouse" }));`);
+    await openMenu();
+    await waitUntil("the user menu", () => run(`return !!document.querySelector("[role=menu]");`));
+    await clickButton("Dark mode", "[role=menu]");
+    await waitUntil("the dark class", async () => (await rootClass()) === "dark");
+    assert.equal(await run(`return localStorage.getItem("theme");`), "dark");
+    assert.equal(await run(`return getComputedStyle(document.documentElement).colorScheme;`), "dark");
+
+    await openMenu();
+    await waitUntil("the user menu", () => run(`return !!document.querySelector("[role=menu]");`));
+    await clickButton("Light mode", "[role=menu]");
+    await waitUntil("the light class", async () => (await rootClass()) === "light");
+  });
+
+  it("switches sections with Ctrl+2 and Ctrl+1", async () => {
+    await press("2");
+    await waitUntil("the chat screen", async () => (await run("return location.hash;")) === "#/chats");
+    await press("1");
+    await waitUntil("the tables workspace", async () => (await run("return location.hash;")) === "#/tables");
+  });
+});
