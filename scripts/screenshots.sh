@@ -2,12 +2,12 @@
 # Takes screenshots of the app's shell under a virtual display: the tables
 # workspace and the chat screen, light and dark, at the default window size
 # and at the smallest one, with a few sample chats and tables in a throwaway
-# database. Usage: scripts/screenshots.sh [output folder] (default docs/screenshots);
+# database. Usage: scripts/screenshots.sh [output folder] (default docs/screenshots/shell);
 # GRIDWREN_BINARY picks the binary (default build/gridwren).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-OUT=$(realpath -m "${1:-docs/screenshots}")
+OUT=$(realpath -m "${1:-docs/screenshots/shell}")
 export GRIDWREN_BINARY=$(realpath "${GRIDWREN_BINARY:-build/gridwren}")
 [ -x "$GRIDWREN_BINARY" ] || { echo "screenshots: no app at $GRIDWREN_BINARY (build it first: scripts/build.sh)" >&2; exit 1; }
 NODE="$ROOT/third_party/node/bin/node"
