@@ -79,7 +79,11 @@ try {
           // In a narrow window the panel is folded away; the chat opened before stays open.
           await run(`document.querySelector("nav[aria-label=Sections] button[aria-label=Chats]").click();`);
           await waitFor(`return location.hash === "#/chats";`, "the chat screen");
-          await run(`[...document.querySelectorAll("ul[aria-label=Chats] button")].find((b) => b.textContent.includes("Top stories"))?.click();`);
+          if (width >= 760) {
+            await waitFor(`return !!document.querySelector("ul[aria-label=Chats] li");`, "the chat list");
+            await run(`[...document.querySelectorAll("ul[aria-label=Chats] button")].find((b) => b.textContent.includes("Top stories")).click();`);
+            await waitFor(`return document.querySelector("header h1")?.textContent.includes("Top stories");`, "the opened chat");
+          }
         } else {
           await run(`document.querySelector("nav[aria-label=Sections] button[aria-label=Tables]").click();`);
           await waitFor(`return location.hash === "#/tables";`, "the tables workspace");
