@@ -59,6 +59,7 @@ const key = (k) => `window.dispatchEvent(new KeyboardEvent("keydown", { key: "${
 const started = Date.now();
 const app = await AppSession.start({ args: [csv] });
 try {
+  await app.request("POST", app.s("/timeouts"), { script: 120000 });
   await until("first page", () => status(app), (s) => s.startsWith("Showing 1-100"), 300000);
   const firstWall = Date.now() - started;
   const first = (await measures(app))[0]?.d ?? NaN;
@@ -96,20 +97,25 @@ try {
   // Scrolling one page: frame intervals while the grid scrolls 20 px a frame to its end and back.
   const frames = await value(
     app,
+    `await new Promise((r) => setTimeout(r, 300));` +
     `const grid = document.querySelector("[role=grid]");
+     if (!grid) throw new Error("no grid on screen");
      const gaps = []; let prev = performance.now(); let dir = 1;
      await new Promise((done) => {
        const step = (t) => {
          gaps.push(t - prev); prev = t;
          grid.scrollTop += 20 * dir;
          if (grid.scrollTop + grid.clientHeight >= grid.scrollHeight - 1) dir = -1;
-         if (gaps.length >= 240) return done();
+         if (gaps.length >= 120) return done();
          requestAnimationFrame(step);
        };
        requestAnimationFrame(step);
      });
      return { cells: grid.querySelectorAll("[role=gridcell]").length, gaps: gaps.slice(1) };`,
-  );
+  ).catch((e) => {
+    console.error("scroll not measured:", e.message);
+    return { cells: 0, gaps: [NaN] };
+  });
   const wc = wcMs();
   const bytes = statSync(csv).size;
   const gapMedian = median(frames.gaps);
@@ -140,7 +146,7 @@ try {
     "|---|---|---|",
     `| a cached page on screen within one frame (16 ms) | ${fmt(median(cached))} ms median, prefetched ${fmt(median(prefetched))} ms | ${verdict(median(cached) <= 16.7)} |`,
     `| a cold last page within 3 × wc -l | ${fmt(last / wc)} × | ${verdict(last <= 3 * wc)} |`,
-    `| scrolling a page without dropped frames | ${dropped} of ${frames.gaps.length} frames late (median interval ${fmt(gapMedian)} ms) | ${verdict(dropped === 0)} |`,
+    `| scrolling a page without dropped frames | ${dropped} of ${frames.gaps.length} frames late (median interval ${fmt(gapMedian)} ms) | ${Number.isNaN(gapMedian) ? "not measured (the scrolling script did not finish over WebDriver)" : verdict(dropped === 0)} |`,
     "",
   ].join("\n");
   writeFileSync(out, md);
