@@ -1,6 +1,7 @@
 // Grid Wren host entry: `--invoke` runs one command headless; anything else
 // starts the desktop app.
 #include "app/app_config.h"
+#include "app/command_table.h"
 #include "app/folders.h"
 #include "app/headless.h"
 #include "app/host.h"
@@ -33,13 +34,18 @@ int main(int argc, char** argv) {
     }
     // Log lines go to standard error so that standard output holds only the result.
     install_log(stderr);
+    gw::AppState state;  // outlives the host's worker threads
     gw::Host host;
-    gw::register_core_commands(host);
+    // The same wiring as the app: window-only commands exist and answer that they need the window.
+    auto desktop = gw::platform::make_desktop(host);
+    gw::register_commands(host, state, desktop->services());
     return gw::run_headless_invoke(host.dispatcher(), argv[2], argc == 4 ? argv[3] : "{}");
   }
   install_log(stdout);
+  gw::AppState state;  // outlives the host's worker threads
   gw::Host host;
-  gw::register_core_commands(host);
+  auto desktop = gw::platform::make_desktop(host);
+  gw::register_commands(host, state, desktop->services());
   // The database is opened and migrated before any window exists; a database
   // that cannot be brought to the current schema stops the start-up.
   if (auto error = gw::database::preload()) {
@@ -47,5 +53,5 @@ int main(int argc, char** argv) {
               << std::endl;
     return 1;
   }
-  return gw::platform::run_desktop(host, argc, argv);
+  return desktop->run(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 namespace gw {
@@ -82,6 +83,24 @@ Command async_command(std::string name, Body body) {
     auto parsed = std::get<0>(std::move(decoded));
     return PreparedCall([parsed, body](const Caller& caller, Reply reply) { body(*parsed, caller, std::move(reply)); });
   };
+  return c;
+}
+
+enum class WindowOnly { No, Yes };
+
+// A facility operation (subject to the permission list): the one way every
+// facility builds its commands. A body taking a Reply answers later
+// (Execution::Async, whatever `execution` says); any other answers directly.
+// Window-only operations are refused by the headless entry.
+template <class Args, class Body>
+Command facility_command(std::string name, Execution execution, Body body, WindowOnly window = WindowOnly::No) {
+  Command c;
+  if constexpr (std::is_invocable_v<Body, const Args&, const Caller&, Reply>)
+    c = async_command<Args>(std::move(name), std::move(body));
+  else
+    c = sync_command<Args>(std::move(name), execution, std::move(body));
+  c.facility = true;
+  c.needs_window = window == WindowOnly::Yes;
   return c;
 }
 

@@ -6,8 +6,7 @@ namespace gw {
 
 void CommandRegistry::add(Command command) {
   std::string name = command.name;
-  if (!commands_.emplace(name, std::move(command)).second)
-    throw std::logic_error("command registered twice: " + name);
+  if (!commands_.emplace(name, std::move(command)).second) throw std::logic_error("command registered twice: " + name);
 }
 
 const Command* CommandRegistry::find(std::string_view name) const {

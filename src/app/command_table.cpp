@@ -1,35 +1,62 @@
-// The host's command table: every module adds its commands here.
+#include "app/command_table.h"
+
 #include "app/desktop_requests.h"
-#include "app/host.h"
+#include "app/system_facilities.h"
 #include "commands/database/register.h"
 #include "commands/table/encoding/register.h"
 #include "commands/table/register.h"
+#include "commands/webview/webview_commands.h"
+#include "facilities/clipboard/clipboard_facility.h"
+#include "facilities/dialog/dialog_facility.h"
 #include "facilities/event/event_facility.h"
-#include "facilities/fs/fs_scope.h"
 #include "facilities/info/info_facility.h"
 #include "facilities/opener/opener_facility.h"
-#include "facilities/system/register.h"
+#include "facilities/window/window_facility.h"
 
 namespace gw {
 
-void register_core_commands(Host& host) {
+namespace {
+
+// deep_link.get_current: the links of the app's scheme the app was started with.
+void register_deep_link_facility(CommandRegistry& registry, std::function<std::vector<std::string>()> start_links) {
+  registry.add(facility_command<NoArgs>(
+      "deep_link.get_current", Execution::Inline,
+      [start_links](const NoArgs&, const Caller&) {
+        auto links = start_links();
+        return links.empty() ? Outcome::success(nullptr) : Outcome::success(links);
+      },
+      WindowOnly::Yes));
+}
+
+}  // namespace
+
+void register_commands(Host& host, AppState& state, const platform::DesktopServices& desktop) {
   CommandRegistry& r = host.registry();
   facilities::register_info_facility(r);
   facilities::register_event_facility(r, host.events());
   register_opened_files_commands(r, host.opened_files());
-  facilities::register_opener_facility(r);
+  facilities::register_opener_facility(r, desktop.launcher);
   table::register_table_commands(r);
   table::register_encoding_commands(r);
   database::register_database_commands(r);
 
-  // The file-system scope lives as long as the process: the data folder, plus
-  // what the user picks in dialogs.
-  static facilities::FsScope fs_scope;
-  facilities::register_system_facilities(r, host.events(), fs_scope);
-  host.set_picked_path_sink([](const std::string& path, bool is_directory) {
-    if (is_directory) fs_scope.allow_picked_directory(path);
-    else fs_scope.allow_picked(path);
+  SystemFacilityParts parts;
+  parts.http =
+      std::make_shared<facilities::HttpClient>(facilities::UrlAllowList::for_service(host.endpoints().service_url));
+  register_system_facilities(r, host.events(), state.fs_scope, std::move(parts));
+
+  webview::register_webview_commands(
+      r, std::make_shared<webview::WebviewServices>(
+             webview::WebviewServices{desktop.views, state.webviews, state.eval_results, webview::PollSettings{}}));
+  facilities::register_window_facility(r, desktop.window);
+  facilities::register_dialog_facility(r, desktop.dialogs, [&state](const std::string& path, bool is_directory) {
+    if (is_directory)
+      state.fs_scope.allow_picked_directory(path);
+    else
+      state.fs_scope.allow_picked(path);
   });
+  facilities::register_clipboard_facility(r, desktop.clipboard);
+  register_deep_link_facility(r, desktop.start_links);
 }
 
 }  // namespace gw

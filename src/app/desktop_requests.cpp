@@ -70,8 +70,10 @@ void handle_open_request(const std::vector<std::string>& urls, OpenedFiles& open
   if (file_urls.empty()) return;
   std::vector<std::string> paths;
   for (const auto& url : file_urls) {
-    if (auto path = file_url_to_path(url)) paths.push_back(*path);
-    else kLog.warn("skipped an opened file that is not a local path: '" + url + "'");
+    if (auto path = file_url_to_path(url))
+      paths.push_back(*path);
+    else
+      kLog.warn("skipped an opened file that is not a local path: '" + url + "'");
   }
   opened.replace(paths);
   events.emit("file-opened", paths);
@@ -90,14 +92,16 @@ void handle_second_launch(const std::vector<std::string>& args, const std::strin
                           std::ostream& out) {
   // Arguments may carry a sign-in link; the line shows links without their query.
   std::vector<std::string> shown;
-  for (const auto& a : args) shown.push_back(starts_with_ci(a, std::string(config::kDeepLinkScheme) + ":") ? without_query(a) : a);
+  for (const auto& a : args)
+    shown.push_back(starts_with_ci(a, std::string(config::kDeepLinkScheme) + ":") ? without_query(a) : a);
   out << config::kProductName << ", " << quoted_list(shown) << ", " << cwd << std::endl;
   events.emit("single-instance", args);
 }
 
 void register_opened_files_commands(CommandRegistry& registry, OpenedFiles& opened) {
-  registry.add(sync_command<NoArgs>("get_opened_files", Execution::Inline,
-                                    [&opened](const NoArgs&, const Caller&) { return Outcome::success(opened.get()); }));
+  registry.add(sync_command<NoArgs>("get_opened_files", Execution::Inline, [&opened](const NoArgs&, const Caller&) {
+    return Outcome::success(opened.get());
+  }));
   registry.add(sync_command<NoArgs>("clear_opened_files", Execution::Inline, [&opened](const NoArgs&, const Caller&) {
     opened.clear();
     return Outcome::success();

@@ -14,7 +14,8 @@ Result<std::filesystem::path> xdg_base(const char* variable, const char* home_re
   if (const char* v = std::getenv(variable); v != nullptr && *v == '/') return std::filesystem::path(v);
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home != '/')
-    return Result<std::filesystem::path>::failure(std::string("neither ") + variable + " nor HOME is set to an absolute path");
+    return Result<std::filesystem::path>::failure(std::string("neither ") + variable +
+                                                  " nor HOME is set to an absolute path");
   return std::filesystem::path(home) / home_relative_default;
 }
 
@@ -34,13 +35,15 @@ Result<std::filesystem::path> data_dir() {
 }
 
 Result<std::filesystem::path> log_dir() {
-  return under(xdg_base("XDG_STATE_HOME", ".local/state"), std::filesystem::path(std::string(config::kIdentifier)) / "logs");
+  return under(xdg_base("XDG_STATE_HOME", ".local/state"),
+               std::filesystem::path(std::string(config::kIdentifier)) / "logs");
 }
 
 Result<std::filesystem::path> downloads_dir() {
   if (const char* v = std::getenv("XDG_DOWNLOAD_DIR"); v != nullptr && *v == '/') return std::filesystem::path(v);
   const char* home = std::getenv("HOME");
-  if (home == nullptr || *home != '/') return Result<std::filesystem::path>::failure("HOME is not set to an absolute path");
+  if (home == nullptr || *home != '/')
+    return Result<std::filesystem::path>::failure("HOME is not set to an absolute path");
   return std::filesystem::path(home) / "Downloads";
 }
 

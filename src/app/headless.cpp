@@ -18,8 +18,7 @@ int run_headless_invoke(const Dispatcher& dispatcher, std::string_view command, 
   }
   std::promise<Outcome> answer;
   auto done = answer.get_future();
-  dispatcher.dispatch(command, args, Caller{"cli", true},
-                      [&answer](Outcome o) { answer.set_value(std::move(o)); });
+  dispatcher.dispatch(command, args, Caller{"cli", true}, [&answer](Outcome o) { answer.set_value(std::move(o)); });
   Outcome outcome = done.get();
   if (!outcome.ok()) {
     std::cerr << outcome.error() << std::endl;

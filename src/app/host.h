@@ -1,19 +1,18 @@
 #pragma once
 // Everything the host sets up before the event loop runs: the command table,
-// the permission list, the thread pools and the shared state commands reach.
+// the permission list, the thread pools, the endpoint settings read at start
+// and the shared state commands reach.
 #include "app/dispatcher.h"
+#include "app/endpoints.h"
 #include "app/events.h"
 #include "app/opened_files.h"
-
-#include <functional>
-#include <memory>
-#include <string>
 
 namespace gw {
 
 class Host {
  public:
-  Host();
+  Host();  // endpoints from the process environment
+  explicit Host(Endpoints endpoints);
   ~Host();
 
   CommandRegistry& registry() { return registry_; }
@@ -23,12 +22,8 @@ class Host {
   // Where events to the front end go; dropped until a window exists.
   EventHub& events() { return events_; }
 
-  // A path the user picked in a dialog: the file-system facility admits it for this run.
-  using PickedPathSink = std::function<void(const std::string& path, bool is_directory)>;
-  void allow_picked_path(const std::string& path, bool is_directory) {
-    if (picked_path_sink_) picked_path_sink_(path, is_directory);
-  }
-  void set_picked_path_sink(PickedPathSink sink) { picked_path_sink_ = std::move(sink); }
+  // Where the model providers and the maker's service are reached, read once at start.
+  const Endpoints& endpoints() const { return endpoints_; }
 
  private:
   CommandRegistry registry_;
@@ -38,10 +33,7 @@ class Host {
   Dispatcher dispatcher_;
   OpenedFiles opened_files_;
   EventHub events_;
-  PickedPathSink picked_path_sink_;
+  Endpoints endpoints_;
 };
-
-// Registers every command and facility operation that needs no window.
-void register_core_commands(Host& host);
 
 }  // namespace gw

@@ -49,4 +49,8 @@ class Result {
   std::variant<T, std::string> data_;
 };
 
+// Success without a value, or an error text.
+using Status = Result<std::monostate>;
+inline Status ok_status() { return Status(std::monostate{}); }
+
 }  // namespace gw

@@ -6,6 +6,8 @@ namespace gw {
 // facility operation but missing here (closing a window, exiting the process,
 // …) is refused when the front end asks for it.
 PermissionList PermissionList::app_default() {
+  // One facility per line reads better than one name per line.
+  // clang-format off
   return PermissionList({
       // application
       "app.name", "app.version", "app.identifier", "app.bundle_type", "app.framework_version",
@@ -52,6 +54,7 @@ PermissionList PermissionList::app_default() {
       "window.is_fullscreen", "window.is_decorated", "window.is_resizable", "window.is_closable",
       "window.is_enabled", "window.is_always_on_top", "window.toggle_maximize",
   });
+  // clang-format on
 }
 
 }  // namespace gw

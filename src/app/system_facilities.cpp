@@ -1,18 +1,15 @@
-#include "facilities/system/register.h"
+#include "app/system_facilities.h"
 
 #include "facilities/fs/fs_facility.h"
 #include "facilities/http/http_facility.h"
 #include "facilities/path/path_facility.h"
 #include "facilities/process/process_facility.h"
 #include "facilities/secrets/secrets_facility.h"
-#include "facilities/system/resource_table.h"
 #include "facilities/updater/updater_facility.h"
 
-namespace gw::facilities {
+namespace gw {
 
-void register_system_facilities(CommandRegistry& registry, EventEmitter& events, FsScope& scope) {
-  register_system_facilities(registry, events, scope, {});
-}
+using namespace facilities;
 
 void register_system_facilities(CommandRegistry& registry, EventEmitter& events, FsScope& scope,
                                 SystemFacilityParts parts) {
@@ -32,4 +29,4 @@ void register_system_facilities(CommandRegistry& registry, EventEmitter& events,
   register_resources_facility(registry, parts.resources);
 }
 
-}  // namespace gw::facilities
+}  // namespace gw

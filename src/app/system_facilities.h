@@ -4,34 +4,32 @@
 // front end and closing of resource handles.
 #include "app/command_registry.h"
 #include "app/events.h"
+#include "facilities/common/resources_facility.h"
 #include "facilities/fs/fs_scope.h"
+#include "facilities/http/http_client.h"
+#include "facilities/log/log_facility.h"
 
 #include <memory>
 
 namespace gw::facilities {
-
-class ResourceTable;
-class HttpClient;
 class SecretStore;
 class Updater;
 class Restarter;
+}  // namespace gw::facilities
+
+namespace gw {
 
 // The parts behind the operations; an unset part gets its production form.
 struct SystemFacilityParts {
-  std::shared_ptr<ResourceTable> resources;
-  std::shared_ptr<HttpClient> http;
-  std::shared_ptr<SecretStore> secrets;
-  std::shared_ptr<Updater> updater;
-  std::shared_ptr<Restarter> restarter;
+  std::shared_ptr<facilities::ResourceTable> resources;
+  std::shared_ptr<facilities::HttpClient> http;
+  std::shared_ptr<facilities::SecretStore> secrets;
+  std::shared_ptr<facilities::Updater> updater;
+  std::shared_ptr<facilities::Restarter> restarter;
 };
 
 // `events` and `scope` must outlive the registry.
-void register_system_facilities(CommandRegistry& registry, EventEmitter& events, FsScope& scope);
-void register_system_facilities(CommandRegistry& registry, EventEmitter& events, FsScope& scope,
-                                SystemFacilityParts parts);
+void register_system_facilities(CommandRegistry& registry, EventEmitter& events, facilities::FsScope& scope,
+                                SystemFacilityParts parts = {});
 
-// log.write and resources.close on their own.
-void register_log_facility(CommandRegistry& registry);
-void register_resources_facility(CommandRegistry& registry, std::shared_ptr<ResourceTable> resources);
-
-}  // namespace gw::facilities
+}  // namespace gw

@@ -16,10 +16,6 @@
 
 namespace gw::platform {
 
-// Success without a value, or an error text.
-using ViewStatus = Result<std::monostate>;
-inline ViewStatus ok_status() { return ViewStatus(std::monostate{}); }
-
 enum class ViewTheme {
   Light,  // force a light appearance
   Dark,   // force a dark appearance
@@ -51,12 +47,12 @@ class BrowserViews {
 
   // Builds the view and starts loading its address. Fails when the label is
   // taken by any window.
-  virtual ViewStatus create(const ViewRequest& request) = 0;
+  virtual Status create(const ViewRequest& request) = 0;
 
   // Hands a script to the page without waiting for it; scripts report back
   // through the page bridge. A view whose first page has not committed yet
   // keeps the script until it has a document to run it in.
-  virtual ViewStatus run_script(std::string_view label, std::string_view script) = 0;
+  virtual Status run_script(std::string_view label, std::string_view script) = 0;
 
   // The address and title the view shows now (after in-page navigation too).
   virtual Result<std::string> current_url(std::string_view label) const = 0;
@@ -65,12 +61,12 @@ class BrowserViews {
   // Size and position in logical pixels. The position is in screen
   // coordinates, as the front end measures it; the implementation turns it
   // into a place inside the parent window.
-  virtual ViewStatus set_size(std::string_view label, double width, double height) = 0;
-  virtual ViewStatus set_position(std::string_view label, double screen_x, double screen_y) = 0;
+  virtual Status set_size(std::string_view label, double width, double height) = 0;
+  virtual Status set_position(std::string_view label, double screen_x, double screen_y) = 0;
 
-  virtual ViewStatus set_visible(std::string_view label, bool visible) = 0;
-  virtual ViewStatus close(std::string_view label) = 0;
-  virtual ViewStatus set_theme(std::string_view label, ViewTheme theme) = 0;
+  virtual Status set_visible(std::string_view label, bool visible) = 0;
+  virtual Status close(std::string_view label) = 0;
+  virtual Status set_theme(std::string_view label, ViewTheme theme) = 0;
 
   // The page-side script expression that calls a host command through the
   // view's bridge, e.g. page_command_call("store_eval_result", "{key: 'k', result: r}").

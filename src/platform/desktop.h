@@ -1,12 +1,45 @@
 #pragma once
-// The desktop side of the host: the window, the web views and the bridge.
+// The desktop side of the host as the rest of the code sees it: the platform
+// services the commands are wired to, and the event loop. A second platform
+// would implement this header and nothing above it.
+#include "platform/app_window.h"
+#include "platform/browser_views.h"
+#include "platform/clipboard.h"
+#include "platform/dialogs.h"
+#include "platform/launcher.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace gw {
 class Host;
 }
 
 namespace gw::platform {
 
-// Runs the desktop application until it quits; answers the process exit code.
-int run_desktop(Host& host, int argc, char** argv);
+// Every reference stays valid as long as the Desktop that answered it.
+struct DesktopServices {
+  BrowserViews& views;
+  AppWindow& window;
+  Dialogs& dialogs;
+  Clipboard& clipboard;
+  Launcher& launcher;
+  // Links of the app's scheme the app was started with (UI thread).
+  std::function<std::vector<std::string>()> start_links;
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  virtual DesktopServices services() = 0;
+  // Runs the application until it quits; answers the process exit code.
+  virtual int run(int argc, char** argv) = 0;
+};
+
+// Builds the desktop's objects without opening anything: nothing touches the
+// display until run(), so the headless entry uses the same wiring.
+std::unique_ptr<Desktop> make_desktop(Host& host);
 
 }  // namespace gw::platform

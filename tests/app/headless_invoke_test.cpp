@@ -1,4 +1,6 @@
 // `gridwren --invoke`: the same registry from the command line.
+#include "app/app_config.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -39,7 +41,7 @@ InvokeRun invoke(const std::string& args) {
 TEST(HeadlessInvokeTest, PrintsTheJsonResult) {
   InvokeRun r = invoke("app.version '{}'");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "\"0.1.3\"\n");
+  EXPECT_EQ(r.out, "\"" + std::string(gw::config::kVersion) + "\"\n");
 }
 
 TEST(HeadlessInvokeTest, ArgumentsMayBeOmitted) {
@@ -58,6 +60,17 @@ TEST(HeadlessInvokeTest, ErrorsGoToStandardErrorWithANonZeroExit) {
       {"nope '{}'", 1, "command nope not found\n"},
       {"app.name 'not json'", 2, "invalid JSON arguments for command app.name\n"},
       {"app.name '[]'", 1, "invalid args for command `app.name`: expected an object, found array\n"},
+      // Operations that need the app window exist headless too, and say so.
+      {"window.title", 1, "command window.title needs the application window and cannot run with --invoke\n"},
+      {"dialog.open '{}'", 1, "command dialog.open needs the application window and cannot run with --invoke\n"},
+      {"clipboard.write_text '{\"text\":\"x\"}'", 1,
+       "command clipboard.write_text needs the application window and cannot run with --invoke\n"},
+      {"list_webviews", 1, "command list_webviews needs the application window and cannot run with --invoke\n"},
+      {"deep_link.get_current", 1,
+       "command deep_link.get_current needs the application window and cannot run with --invoke\n"},
+      // A failing command's own error text ends with a line break too.
+      {"fs.read_text_file '{\"path\":\"notes.txt\"}'", 1,
+       "path 'notes.txt' must be absolute (or relative with a baseDir)\n"},
   };
   for (const auto& c : cases) {
     InvokeRun r = invoke(c.args);

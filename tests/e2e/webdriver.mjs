@@ -2,10 +2,19 @@
 import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import net from "node:net";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+/**
+ * The app's identity as the build wrote it once (identity.json beside the
+ * binary): productName, identifier, version, bridgeHandler, mainWindowLabel.
+ */
+export function appIdentity(binary = process.env.GRIDWREN_BINARY) {
+  if (!binary) throw new Error("GRIDWREN_BINARY is not set");
+  return JSON.parse(readFileSync(join(dirname(binary), "identity.json"), "utf8"));
+}
 
 async function freePort() {
   return new Promise((resolve, reject) => {

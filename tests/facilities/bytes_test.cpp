@@ -1,5 +1,5 @@
 // Bytes on the bridge: base64 both ways, and arrays of numbers.
-#include "facilities/system/bytes.h"
+#include "facilities/common/bytes.h"
 
 #include <gtest/gtest.h>
 

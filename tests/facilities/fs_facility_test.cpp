@@ -2,8 +2,8 @@
 // `..` escapes, symlinks leading out) and that the allowed operations work.
 #include "facilities/fs/fs_facility.h"
 #include "facilities/fs/file_io.h"
-#include "facilities/system/bytes.h"
-#include "facilities/system/register.h"
+#include "facilities/common/bytes.h"
+#include "app/system_facilities.h"
 #include "support/invoke.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // The HTTP facility: the allow-list (checked on the parsed URL, before any
 // connection) and streamed responses from a server on 127.0.0.1.
 #include "app/app_config.h"
+#include "app/endpoints.h"
 #include "facilities/http/http_facility.h"
-#include "facilities/system/bytes.h"
+#include "facilities/common/bytes.h"
 #include "support/invoke.h"
 #include "support/test_http_server.h"
 
@@ -65,6 +66,28 @@ TEST(UrlAllowList, TheAppListHoldsLocalhostAndTheConfiguredService) {
   EXPECT_TRUE(list.check("https://download." + service->host + "/x").ok());
   EXPECT_FALSE(list.check("http://download." + service->host + "/x").ok());
   EXPECT_FALSE(list.check("https://example.org/").ok());
+}
+
+TEST(UrlAllowList, AServiceOnThisMachineReplacesTheCompiledOne) {
+  auto list = UrlAllowList::for_service("http://127.0.0.1:45678/");
+  EXPECT_TRUE(list.check("http://127.0.0.1:45678/api/auth/verify").ok());
+  EXPECT_TRUE(list.check("http://localhost:3000/api/auth/verify").ok());
+  EXPECT_FALSE(list.check("http://127.0.0.1:45679/api/auth/verify").ok());
+  EXPECT_FALSE(list.check(std::string(config::service_base_url()) + "/api/auth/verify").ok());
+  EXPECT_FALSE(list.check("https://x.127.0.0.1/").ok());
+}
+
+TEST(UrlAllowList, ARefusedServiceSettingLeavesTheCompiledServiceAllowed) {
+  const std::string compiled(config::service_base_url());
+  Endpoints endpoints = read_endpoints(
+      [](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == "GRIDWREN_SERVICE_URL") return "https://attacker.example";
+        return std::nullopt;
+      },
+      compiled, [](const std::string&) {});
+  auto list = UrlAllowList::for_service(endpoints.service_url);
+  EXPECT_FALSE(list.check("https://attacker.example/api/auth/verify").ok());
+  EXPECT_TRUE(list.check(compiled + "/api/auth/verify").ok());
 }
 
 class HttpFacility : public ::testing::Test {

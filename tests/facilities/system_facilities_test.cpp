@@ -2,7 +2,7 @@
 // front end's log records.
 #include "app/permissions.h"
 #include "facilities/log/logger.h"
-#include "facilities/system/register.h"
+#include "app/system_facilities.h"
 #include "support/invoke.h"
 
 #include <gtest/gtest.h>

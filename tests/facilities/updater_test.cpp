@@ -2,7 +2,7 @@
 // local server — accepted with a good signature, refused with a bad one,
 // the installed version runnable either way. Keys are made and artifacts
 // signed at test time with the minisign CLI.
-#include "facilities/system/bytes.h"
+#include "facilities/common/bytes.h"
 #include "facilities/updater/installer.h"
 #include "facilities/updater/minisign.h"
 #include "facilities/updater/updater_facility.h"

@@ -2,6 +2,7 @@
 // installs its own handler for a file type of its own in private XDG folders.
 #include "app/dispatcher.h"
 #include "facilities/opener/opener_facility.h"
+#include "platform/gtk/launcher_gio.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ class OpenerTest : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(root_); }
 
   OpenerTest() : workers_(1), blocking_(1), dispatcher_(registry_, permissions_, workers_, blocking_) {
-    facilities::register_opener_facility(registry_);
+    facilities::register_opener_facility(registry_, launcher_);
     for (const char* op : {"opener.open_url", "opener.open_path", "opener.reveal_item_in_dir"}) permissions_.allow(op);
   }
 
@@ -62,6 +63,7 @@ class OpenerTest : public ::testing::Test {
   }
 
   static inline fs::path root_, marker_;
+  platform::gtk::LauncherGio launcher_;
   CommandRegistry registry_;
   PermissionList permissions_;
   ThreadPool workers_, blocking_;

@@ -40,54 +40,54 @@ class FakeBrowserViews final : public platform::BrowserViews {
     return views.count(label) != 0 || app_windows.count(label) != 0;
   }
   bool view_exists(std::string_view label) const override { return views.count(label) != 0; }
-  platform::ViewStatus create(const platform::ViewRequest& r) override {
-    if (window_exists(r.label)) return platform::ViewStatus::failure("label taken");
+  Status create(const platform::ViewRequest& r) override {
+    if (window_exists(r.label)) return Status::failure("label taken");
     views[r.label] = View{r.url, r.embed_in, true, 1, 1, 0, 0, r.theme, {}};
-    return platform::ok_status();
+    return ok_status();
   }
-  platform::ViewStatus run_script(std::string_view label, std::string_view script) override {
-    if (!view_exists(label)) return platform::ViewStatus::failure("no view");
-    if (fail_scripts.count(label)) return platform::ViewStatus::failure("script refused");
+  Status run_script(std::string_view label, std::string_view script) override {
+    if (!view_exists(label)) return Status::failure("no view");
+    if (fail_scripts.count(label)) return Status::failure("script refused");
     std::string text(script);
     views.find(label)->second.scripts.push_back(text);
     std::smatch m;
     std::string key = std::regex_search(text, m, std::regex("key: '([a-z_]+[0-9]+)'")) ? m[1].str() : "";
     if (page) page(std::string(label), text, key);
-    return platform::ok_status();
+    return ok_status();
   }
   Result<std::string> current_url(std::string_view label) const override {
     if (!view_exists(label)) return Result<std::string>::failure("no view");
     return views.find(label)->second.url;
   }
   Result<std::string> current_title(std::string_view) const override { return std::string("title"); }
-  platform::ViewStatus set_size(std::string_view label, double w, double h) override {
-    if (fail_size.count(label)) return platform::ViewStatus::failure("size refused");
+  Status set_size(std::string_view label, double w, double h) override {
+    if (fail_size.count(label)) return Status::failure("size refused");
     auto& v = views.find(label)->second;
     v.width = w;
     v.height = h;
-    return platform::ok_status();
+    return ok_status();
   }
-  platform::ViewStatus set_position(std::string_view label, double x, double y) override {
+  Status set_position(std::string_view label, double x, double y) override {
     position_calls.emplace_back(label);
-    if (fail_position.count(label)) return platform::ViewStatus::failure("position refused");
+    if (fail_position.count(label)) return Status::failure("position refused");
     auto& v = views.find(label)->second;
     v.x = x;
     v.y = y;
-    return platform::ok_status();
+    return ok_status();
   }
-  platform::ViewStatus set_visible(std::string_view label, bool visible) override {
+  Status set_visible(std::string_view label, bool visible) override {
     views.find(label)->second.visible = visible;
-    return platform::ok_status();
+    return ok_status();
   }
-  platform::ViewStatus close(std::string_view label) override {
-    if (fail_close.count(label)) return platform::ViewStatus::failure("close refused");
+  Status close(std::string_view label) override {
+    if (fail_close.count(label)) return Status::failure("close refused");
     views.erase(views.find(label));
-    return platform::ok_status();
+    return ok_status();
   }
-  platform::ViewStatus set_theme(std::string_view label, platform::ViewTheme theme) override {
-    if (fail_theme.count(label)) return platform::ViewStatus::failure("theme refused");
+  Status set_theme(std::string_view label, platform::ViewTheme theme) override {
+    if (fail_theme.count(label)) return Status::failure("theme refused");
     views.find(label)->second.theme = theme;
-    return platform::ok_status();
+    return ok_status();
   }
   std::string page_command_call(std::string_view command, std::string_view args) const override {
     return "bridge('" + std::string(command) + "', " + std::string(args) + ")";

@@ -17,9 +17,7 @@ struct LabelArgs {
   static LabelArgs decode(const ArgReader& r) { return {r.required<std::string>("label")}; }
 };
 
-inline std::string not_found_text(std::string_view label) {
-  return "Webview '" + std::string(label) + "' not found";
-}
+inline std::string not_found_text(std::string_view label) { return "Webview '" + std::string(label) + "' not found"; }
 
 // A command that touches the views: it starts on the UI thread and answers
 // when its page work is done; the headless entry refuses it.

@@ -48,10 +48,8 @@ Outcome read_content(const std::string& label, const std::string& text) {
       return Outcome::failure("Failed to deserialize content: " + why);
     }
   }
-  return Outcome::success(json{{"html", (*value)["html"]},
-                               {"text", (*value)["text"]},
-                               {"title", (*value)["title"]},
-                               {"url", (*value)["url"]}});
+  return Outcome::success(json{
+      {"html", (*value)["html"]}, {"text", (*value)["text"]}, {"title", (*value)["title"]}, {"url", (*value)["url"]}});
 }
 
 }  // namespace

@@ -22,9 +22,8 @@ struct CreateArgs {
   std::optional<std::string> theme;
   WaitStrategy wait;
   static CreateArgs decode(const ArgReader& r) {
-    return {r.required<std::string>("label"),        r.required<std::string>("url"),
-            r.optional<std::string>("title"),        r.optional<std::string>("parentLabel"),
-            r.optional<std::string>("theme"),        read_wait_until(r)};
+    return {r.required<std::string>("label"),       r.required<std::string>("url"),   r.optional<std::string>("title"),
+            r.optional<std::string>("parentLabel"), r.optional<std::string>("theme"), read_wait_until(r)};
   }
 };
 
@@ -47,8 +46,7 @@ void evict_least_recently_used(WebviewServices& s, const std::string& parent) {
   if (children.size() < kViewsPerParent) return;
   kLog.info("create_webview: Parent '" + parent + "' has " + std::to_string(children.size()) +
             " webviews (limit: " + std::to_string(kViewsPerParent) + "), removing LRU webview");
-  std::stable_sort(children.begin(), children.end(),
-                   [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   const std::string victim = children.front().first;
   kLog.info("create_webview: Removing least recently used webview: '" + victim + "'");
   if (s.views.view_exists(victim)) {
@@ -129,8 +127,8 @@ void add_create_command(CommandRegistry& registry, const Services& s) {
       if (!waited.ok()) return reply(std::move(waited));
       kLog.debug("create_webview: Initial page load complete");
       kLog.debug("create_webview: Storing webview info");
-      s->registry.insert(WebviewInfo{a.label, a.url, a.title.value_or(std::string(kDefaultTitle)), a.parent_label,
-                                     now_millis()});
+      s->registry.insert(
+          WebviewInfo{a.label, a.url, a.title.value_or(std::string(kDefaultTitle)), a.parent_label, now_millis()});
       kLog.debug("create_webview: Webview info stored, total webviews: " + std::to_string(s->registry.size()));
       kLog.info("create_webview: Created webview '" + a.label + "' with URL: '" + a.url + "'");
       reply(Outcome::success());

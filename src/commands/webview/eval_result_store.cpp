@@ -23,11 +23,6 @@ unsigned __int128 now_nanos() {
 }
 }  // namespace
 
-EvalResultStore& EvalResultStore::global() {
-  static EvalResultStore store;
-  return store;
-}
-
 Result<std::string> EvalResultStore::issue(std::string_view prefix, std::string_view view_label) {
   std::lock_guard lock(mutex_);
   if (owners_.size() >= max_pending_) {
@@ -86,9 +81,12 @@ std::vector<std::string> EvalResultStore::pending_keys() const {
 
 std::string_view to_string(StoreVerdict verdict) {
   switch (verdict) {
-    case StoreVerdict::Stored: return "stored";
-    case StoreVerdict::UnknownKey: return "no script is waiting for this key";
-    case StoreVerdict::WrongView: return "the key belongs to another view";
+    case StoreVerdict::Stored:
+      return "stored";
+    case StoreVerdict::UnknownKey:
+      return "no script is waiting for this key";
+    case StoreVerdict::WrongView:
+      return "the key belongs to another view";
   }
   return "";
 }

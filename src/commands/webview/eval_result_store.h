@@ -20,19 +20,15 @@ namespace gw::webview {
 
 enum class StoreVerdict {
   Stored,
-  UnknownKey,   // never issued, or its waiter has finished
-  WrongView,    // issued to another view
+  UnknownKey,  // never issued, or its waiter has finished
+  WrongView,   // issued to another view
 };
 
 class EvalResultStore {
  public:
   static constexpr std::size_t kDefaultMaxPendingKeys = 256;
 
-  explicit EvalResultStore(std::size_t max_pending_keys = kDefaultMaxPendingKeys)
-      : max_pending_(max_pending_keys) {}
-
-  // The one store the host's commands share for the life of the process.
-  static EvalResultStore& global();
+  explicit EvalResultStore(std::size_t max_pending_keys = kDefaultMaxPendingKeys) : max_pending_(max_pending_keys) {}
 
   // Issues "{prefix}{nanoseconds since the epoch}" for a script about to run in
   // `view_label`. Fails when too many keys are outstanding.

@@ -17,28 +17,31 @@ struct EvaluateArgs {
 struct StoreArgs {
   std::string key;
   std::string result;
-  static StoreArgs decode(const ArgReader& r) { return {r.required<std::string>("key"), r.required<std::string>("result")}; }
+  static StoreArgs decode(const ArgReader& r) {
+    return {r.required<std::string>("key"), r.required<std::string>("result")};
+  }
 };
 
 }  // namespace
 
 void add_evaluate_commands(CommandRegistry& registry, const Services& s) {
-  registry.add(sync_command<StoreArgs>("store_eval_result", Execution::Inline, [s](const StoreArgs& a, const Caller& caller) {
-    kLog.debug("store_eval_result: Storing result for key: '" + a.key + "'");
-    // A page answers only for keys issued to its own view; the app's front end for any outstanding key.
-    std::optional<std::string_view> view;
-    if (!caller.app_origin) view = caller.view_label;
-    StoreVerdict verdict = s->results.store(a.key, a.result, view);
-    if (verdict != StoreVerdict::Stored) {
-      kLog.warn("store_eval_result: Dropped result for key '" + a.key + "' from '" + caller.view_label +
-                "': " + std::string(to_string(verdict)));
-      // One text for both refusals, so a page cannot probe other views' keys.
-      return Outcome::failure("No script in this view is waiting for key '" + a.key + "'");
-    }
-    kLog.debug("store_eval_result: Result stored successfully, total results: " +
-               std::to_string(s->results.result_count()));
-    return Outcome::success();
-  }));
+  registry.add(
+      sync_command<StoreArgs>("store_eval_result", Execution::Inline, [s](const StoreArgs& a, const Caller& caller) {
+        kLog.debug("store_eval_result: Storing result for key: '" + a.key + "'");
+        // A page answers only for keys issued to its own view; the app's front end for any outstanding key.
+        std::optional<std::string_view> view;
+        if (!caller.app_origin) view = caller.view_label;
+        StoreVerdict verdict = s->results.store(a.key, a.result, view);
+        if (verdict != StoreVerdict::Stored) {
+          kLog.warn("store_eval_result: Dropped result for key '" + a.key + "' from '" + caller.view_label +
+                    "': " + std::string(to_string(verdict)));
+          // One text for both refusals, so a page cannot probe other views' keys.
+          return Outcome::failure("No script in this view is waiting for key '" + a.key + "'");
+        }
+        kLog.debug("store_eval_result: Result stored successfully, total results: " +
+                   std::to_string(s->results.result_count()));
+        return Outcome::success();
+      }));
 
   registry.add(view_command<EvaluateArgs>("evaluate", [s](const EvaluateArgs& a, const Caller&, Reply reply) {
     kLog.debug("Evaluating script in webview '" + a.label + "'");

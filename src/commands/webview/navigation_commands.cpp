@@ -71,7 +71,8 @@ struct HistoryKind {
 void add_history_command(CommandRegistry& registry, const Services& s, HistoryKind kind) {
   registry.add(view_command<HistoryArgs>(kind.command, [s, kind](const HistoryArgs& a, const Caller&, Reply reply) {
     const std::string prefix = std::string(kind.command) + ": ";
-    kLog.info(prefix + kind.start_log + " webview '" + a.label + "' (wait_until: " + std::string(log_name(a.wait)) + ")");
+    kLog.info(prefix + kind.start_log + " webview '" + a.label + "' (wait_until: " + std::string(log_name(a.wait)) +
+              ")");
     if (!require_view(s, kind.command, a.label, reply)) return;
     if (auto ran = s->views.run_script(a.label, kind.script); !ran) {
       kLog.error(prefix + kind.refused_log + " webview '" + a.label + "': " + ran.error());
@@ -89,15 +90,15 @@ void add_history_command(CommandRegistry& registry, const Services& s, HistoryKi
 
 void add_navigation_commands(CommandRegistry& registry, const Services& s) {
   registry.add(view_command<GotoArgs>("goto", [s](const GotoArgs& a, const Caller&, Reply reply) {
-    kLog.info("goto: Navigating webview '" + a.label + "' to: '" + a.url + "' (wait_until: " +
-              std::string(log_name(a.wait)) + ")");
+    kLog.info("goto: Navigating webview '" + a.label + "' to: '" + a.url +
+              "' (wait_until: " + std::string(log_name(a.wait)) + ")");
     if (!require_view(s, "goto", a.label, reply)) return;
     navigate(s, {"goto", "Failed to navigate: ", true}, a.label, a.url, a.url, a.wait, std::move(reply));
   }));
 
   registry.add(view_command<GotoArgs>("navigate_webview", [s](const GotoArgs& a, const Caller&, Reply reply) {
-    kLog.info("navigate_webview: Navigating webview '" + a.label + "' to: '" + a.url + "' (wait_until: " +
-              std::string(log_name(a.wait)) + ")");
+    kLog.info("navigate_webview: Navigating webview '" + a.label + "' to: '" + a.url +
+              "' (wait_until: " + std::string(log_name(a.wait)) + ")");
     if (!require_view(s, "navigate_webview", a.label, reply)) return;
     kLog.debug("navigate_webview: Parsing URL: '" + a.url + "'");
     std::string target;
@@ -118,14 +119,14 @@ void add_navigation_commands(CommandRegistry& registry, const Services& s) {
   }));
 
   add_history_command(registry, s,
-                      {"goback", kBackScript, "Going back in", "Failed to go back in", "Failed to go back: ",
-                       "Successfully went back in"});
+                      {"goback", kBackScript, "Going back in", "Failed to go back in",
+                       "Failed to go back: ", "Successfully went back in"});
   add_history_command(registry, s,
                       {"goforward", kForwardScript, "Going forward in", "Failed to go forward in",
                        "Failed to go forward: ", "Successfully went forward in"});
-  add_history_command(registry, s,
-                      {"reload", kReloadScript, "Reloading", "Failed to reload", "Failed to reload: ",
-                       "Successfully reloaded"});
+  add_history_command(
+      registry, s,
+      {"reload", kReloadScript, "Reloading", "Failed to reload", "Failed to reload: ", "Successfully reloaded"});
 }
 
 }  // namespace gw::webview

@@ -21,30 +21,30 @@ void wait_for_navigation(WebviewServices& services, const std::string& label, Wa
     return;
   }
   const int limit = services.limits.navigation.attempts;
-  poll_result(services, *key, services.limits.navigation,
-              [label, strategy, limit, done = std::move(done)](std::optional<PolledResult> polled) {
-                if (!polled) {
-                  kLog.warn("wait_for_navigation: Timeout waiting for navigation in webview '" + label + "'");
-                  done(Outcome::failure("Timeout waiting for navigation (strategy: " +
-                                        std::string(log_name(strategy)) + ")"));
-                  return;
-                }
-                kLog.debug("wait_for_navigation: Navigation complete for webview '" + label + "' (attempt " +
-                           std::to_string(polled->attempt) + "/" + std::to_string(limit) + ")");
-                json parsed;
-                try {
-                  parsed = json::parse(polled->text);
-                } catch (const json::exception& e) {
-                  done(Outcome::failure("Failed to parse wait result: " + std::string(e.what())));
-                  return;
-                }
-                auto success = parsed.is_object() ? parsed.find("success") : parsed.end();
-                if (parsed.is_object() && success != parsed.end() && success->is_boolean() && success->get<bool>()) {
-                  done(Outcome::success());
-                } else {
-                  done(Outcome::failure("Navigation wait failed"));
-                }
-              });
+  poll_result(
+      services, *key, services.limits.navigation,
+      [label, strategy, limit, done = std::move(done)](std::optional<PolledResult> polled) {
+        if (!polled) {
+          kLog.warn("wait_for_navigation: Timeout waiting for navigation in webview '" + label + "'");
+          done(Outcome::failure("Timeout waiting for navigation (strategy: " + std::string(log_name(strategy)) + ")"));
+          return;
+        }
+        kLog.debug("wait_for_navigation: Navigation complete for webview '" + label + "' (attempt " +
+                   std::to_string(polled->attempt) + "/" + std::to_string(limit) + ")");
+        json parsed;
+        try {
+          parsed = json::parse(polled->text);
+        } catch (const json::exception& e) {
+          done(Outcome::failure("Failed to parse wait result: " + std::string(e.what())));
+          return;
+        }
+        auto success = parsed.is_object() ? parsed.find("success") : parsed.end();
+        if (parsed.is_object() && success != parsed.end() && success->is_boolean() && success->get<bool>()) {
+          done(Outcome::success());
+        } else {
+          done(Outcome::failure("Navigation wait failed"));
+        }
+      });
 }
 
 }  // namespace gw::webview

@@ -24,18 +24,29 @@ std::string js_string_literal(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\'': out += "\\'"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char buf[8];
           std::snprintf(buf, sizeof buf, "\\x%02x", c);
           out += buf;
         } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
           // U+2028 and U+2029 end a line inside older script parsers.
           out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
           i += 2;
@@ -55,7 +66,8 @@ std::string evaluate_script(std::string_view user_expression, std::string_view k
   body += "(function() {\n";
   body += "            const __gwStore = function(envelope) { " + store_of(store, key, "envelope") + "; };\n";
   body += "            const __gwFail = function(error) {\n";
-  body += "                const message = error && typeof error.message === 'string' ? error.message : String(error);\n";
+  body +=
+      "                const message = error && typeof error.message === 'string' ? error.message : String(error);\n";
   body += "                __gwStore(JSON.stringify({ success: false, error: message }));\n";
   body += "            };\n";
   body += "            const __gwReport = function(value) {\n";
@@ -162,8 +174,6 @@ std::string content_script(std::string_view key, const StoreCall& store) {
   return std::string(kFrame) + body;
 }
 
-std::string navigation_script(std::string_view url) {
-  return "window.location.href = " + js_string_literal(url) + ";";
-}
+std::string navigation_script(std::string_view url) { return "window.location.href = " + js_string_literal(url) + ";"; }
 
 }  // namespace gw::webview

@@ -21,7 +21,9 @@ struct ShowArgs {
 struct ThemeArgs {
   std::string label;
   std::string theme;
-  static ThemeArgs decode(const ArgReader& r) { return {r.required<std::string>("label"), r.required<std::string>("theme")}; }
+  static ThemeArgs decode(const ArgReader& r) {
+    return {r.required<std::string>("label"), r.required<std::string>("theme")};
+  }
 };
 
 // Numbers in log lines in their shortest exact form: 10, 10.5, 1234567.

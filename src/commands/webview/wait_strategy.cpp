@@ -14,10 +14,14 @@ std::optional<WaitStrategy> parse_wait_strategy(std::string_view text) {
 
 std::string_view log_name(WaitStrategy strategy) {
   switch (strategy) {
-    case WaitStrategy::Load: return "Load";
-    case WaitStrategy::DomContentLoaded: return "DomContentLoaded";
-    case WaitStrategy::NetworkIdle: return "NetworkIdle";
-    case WaitStrategy::Commit: return "Commit";
+    case WaitStrategy::Load:
+      return "Load";
+    case WaitStrategy::DomContentLoaded:
+      return "DomContentLoaded";
+    case WaitStrategy::NetworkIdle:
+      return "NetworkIdle";
+    case WaitStrategy::Commit:
+      return "Commit";
   }
   return "Load";
 }
@@ -27,8 +31,8 @@ WaitStrategy read_wait_until(const ArgReader& reader) {
   if (!text) return WaitStrategy::Load;
   auto strategy = parse_wait_strategy(*text);
   if (!strategy) {
-    reader.fail("waitUntil", "unknown variant `" + *text +
-                                 "`, expected one of `load`, `domcontentloaded`, `networkidle`, `commit`");
+    reader.fail("waitUntil",
+                "unknown variant `" + *text + "`, expected one of `load`, `domcontentloaded`, `networkidle`, `commit`");
   }
   return *strategy;
 }

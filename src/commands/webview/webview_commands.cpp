@@ -9,11 +9,6 @@ StoreCall WebviewServices::store_call() const {
   return [v](std::string_view args) { return v->page_command_call("store_eval_result", args); };
 }
 
-void register_webview_commands(CommandRegistry& registry, platform::BrowserViews& views) {
-  register_webview_commands(registry, std::make_shared<WebviewServices>(WebviewServices{
-                                          views, WebviewRegistry::global(), EvalResultStore::global(), PollSettings{}}));
-}
-
 void register_webview_commands(CommandRegistry& registry, std::shared_ptr<WebviewServices> services) {
   services->views.set_load_observer([](std::string_view label, platform::PageLoadEvent event, std::string_view uri) {
     static constexpr const char* kStages[] = {"started", "committed", "finished", "failed"};

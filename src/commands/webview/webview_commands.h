@@ -8,10 +8,8 @@
 
 namespace gw::webview {
 
-// The host's wiring: the process-wide registry and result store, the standard limits.
-void register_webview_commands(CommandRegistry& registry, platform::BrowserViews& views);
-
-// The same commands over the given services (tests shorten the limits here).
+// The commands over the given views, registry and result store (the host's
+// state owns them); tests shorten the limits here.
 void register_webview_commands(CommandRegistry& registry, std::shared_ptr<WebviewServices> services);
 
 }  // namespace gw::webview

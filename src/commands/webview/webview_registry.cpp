@@ -17,11 +17,6 @@ std::uint64_t now_millis() {
   return static_cast<std::uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-WebviewRegistry& WebviewRegistry::global() {
-  static WebviewRegistry registry;
-  return registry;
-}
-
 void WebviewRegistry::insert(WebviewInfo info) {
   std::lock_guard lock(mutex_);
   std::string label = info.label;

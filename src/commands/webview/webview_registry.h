@@ -30,9 +30,6 @@ std::uint64_t now_millis();
 
 class WebviewRegistry {
  public:
-  // The one registry the host's commands share for the life of the process.
-  static WebviewRegistry& global();
-
   void insert(WebviewInfo info);
   std::optional<WebviewInfo> lookup(std::string_view label) const;
   bool contains(std::string_view label) const;

@@ -1,4 +1,4 @@
-#include "facilities/system/bytes.h"
+#include "facilities/common/bytes.h"
 
 #include <array>
 

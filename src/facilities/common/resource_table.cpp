@@ -1,4 +1,4 @@
-#include "facilities/system/resource_table.h"
+#include "facilities/common/resource_table.h"
 
 namespace gw::facilities {
 

@@ -44,10 +44,11 @@ void register_event_facility(CommandRegistry& registry, EventEmitter& events) {
   registry.add(std::move(emit));
 
   // The app has one window, so "one target" is the main window or nobody.
-  Command emit_to = sync_command<EmitToArgs>("event.emit_to", Execution::Inline, [&events](const EmitToArgs& a, const Caller&) {
-    if (a.target == config::kMainWindowLabel) events.emit(a.inner.event, a.inner.payload);
-    return Outcome::success();
-  });
+  Command emit_to =
+      sync_command<EmitToArgs>("event.emit_to", Execution::Inline, [&events](const EmitToArgs& a, const Caller&) {
+        if (a.target == config::kMainWindowLabel) events.emit(a.inner.event, a.inner.payload);
+        return Outcome::success();
+      });
   emit_to.facility = true;
   registry.add(std::move(emit_to));
 }

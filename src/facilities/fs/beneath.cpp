@@ -40,7 +40,7 @@ std::string failure_text(const ScopedPath& path, const std::string& what, int er
     default:
       break;
   }
-  return "failed to " + what + " '" + path.requested + "': " + file_io::system_error_text(err);
+  return "failed to " + what + " '" + path.requested + "': " + system_error_text(err);
 }
 
 }  // namespace

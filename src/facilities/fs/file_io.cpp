@@ -9,8 +9,6 @@
 
 namespace gw::facilities::file_io {
 
-std::string system_error_text(int err) { return std::strerror(err); }
-
 Fd& Fd::operator=(Fd&& o) noexcept {
   if (this != &o) {
     if (fd_ >= 0) ::close(fd_);

@@ -2,6 +2,7 @@
 // Whole-file reads and writes with errors as values (POSIX underneath, so
 // the error text is the system's).
 #include "app/outcome.h"
+#include "app/system_error.h"
 
 #include <filesystem>
 #include <string>
@@ -38,7 +39,5 @@ class Fd {
  private:
   int fd_;
 };
-
-std::string system_error_text(int err);
 
 }  // namespace gw::facilities::file_io

@@ -1,9 +1,9 @@
 #include "facilities/fs/fs_facility.h"
 
+#include "facilities/common/bytes.h"
 #include "facilities/fs/beneath.h"
 #include "facilities/fs/file_io.h"
 #include "facilities/path/base_directories.h"
-#include "facilities/system/bytes.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -152,7 +152,7 @@ Outcome write_bytes(const ScopedPath& path, std::string_view data, const file_io
 }
 
 Outcome errno_outcome(const std::string& what, const ScopedPath& p, int err) {
-  return Outcome::failure("failed to " + what + " '" + p.requested + "': " + file_io::system_error_text(err));
+  return Outcome::failure("failed to " + what + " '" + p.requested + "': " + system_error_text(err));
 }
 
 // mkdir -p below the root, component by component as written: each folder on
@@ -167,7 +167,8 @@ Outcome make_folders(const ScopedPath& path) {
   std::size_t start = 0;
   while (start <= path.relative.size() && !path.relative.empty()) {
     const std::size_t slash = path.relative.find('/', start);
-    const std::string name = path.relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string name =
+        path.relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     start = slash == std::string::npos ? path.relative.size() + 1 : slash + 1;
     so_far += (so_far.empty() ? "" : "/") + name;
     if (name != ".." && ::mkdirat(folder.get(), name.c_str(), 0755) != 0 && errno != EEXIST)
@@ -206,16 +207,17 @@ Outcome copy_bytes(int from, int to, const std::string& shown) {
     if (n > 0) continue;
     if (errno == EINTR) continue;
     if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-      return Outcome::failure("failed to copy '" + shown + "': " + file_io::system_error_text(errno));
+      return Outcome::failure("failed to copy '" + shown + "': " + system_error_text(errno));
     break;  // not supported between these files: copy through a buffer
   }
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(from, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Outcome::failure("failed to copy '" + shown + "': " + file_io::system_error_text(errno));
+    if (n < 0) return Outcome::failure("failed to copy '" + shown + "': " + system_error_text(errno));
     if (n == 0) return Outcome::success();
-    if (auto w = file_io::write_all(to, std::string_view(buffer, static_cast<std::size_t>(n)), shown); !w.ok()) return w;
+    if (auto w = file_io::write_all(to, std::string_view(buffer, static_cast<std::size_t>(n)), shown); !w.ok())
+      return w;
   }
 }
 
@@ -344,7 +346,8 @@ void register_fs_facility(CommandRegistry& registry, FsScope& scope, std::shared
     if (!from_entry) return Outcome::failure(from_entry.error());
     auto to_entry = beneath::entry(*to, "rename");
     if (!to_entry) return Outcome::failure(to_entry.error());
-    if (::renameat(from_entry->folder.get(), from_entry->name.c_str(), to_entry->folder.get(), to_entry->name.c_str()) != 0)
+    if (::renameat(from_entry->folder.get(), from_entry->name.c_str(), to_entry->folder.get(),
+                   to_entry->name.c_str()) != 0)
       return errno_outcome("rename", *from, errno);
     return Outcome::success();
   }));
@@ -385,7 +388,7 @@ void register_fs_facility(CommandRegistry& registry, FsScope& scope, std::shared
     auto handle = resources->get<FileHandle>(a.rid);
     if (!handle || handle->fd() < 0) return Outcome::failure("no open file with id " + std::to_string(a.rid));
     if (::ftruncate(handle->fd(), static_cast<off_t>(a.len)) != 0)
-      return Outcome::failure("failed to truncate file " + std::to_string(a.rid) + ": " + file_io::system_error_text(errno));
+      return Outcome::failure("failed to truncate file " + std::to_string(a.rid) + ": " + system_error_text(errno));
     return Outcome::success();
   }));
 }

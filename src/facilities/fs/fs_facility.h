@@ -1,8 +1,8 @@
 #pragma once
 // fs.*: file operations for the front end, each confined to an FsScope.
 #include "app/command_registry.h"
+#include "facilities/common/resource_table.h"
 #include "facilities/fs/fs_scope.h"
-#include "facilities/system/resource_table.h"
 
 #include <memory>
 

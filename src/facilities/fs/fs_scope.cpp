@@ -61,8 +61,7 @@ Result<file_io::Fd> open_root(const fs::path& root, bool create) {
     fd = file_io::Fd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   if (!fd.valid())
-    return Result<file_io::Fd>::failure("failed to open folder '" + root.string() + "': " +
-                                        file_io::system_error_text(errno));
+    return Result<file_io::Fd>::failure("failed to open folder '" + root.string() + "': " + system_error_text(errno));
   return fd;
 }
 
@@ -91,7 +90,8 @@ void FsScope::allow_picked(const fs::path& path) {
   const fs::path resolved = resolved_pick(path);
   if (resolved.filename().empty()) return;
   std::lock_guard lock(mutex_);
-  picked_files_.push_back({fs::absolute(path).lexically_normal(), resolved.parent_path(), resolved.filename().string()});
+  picked_files_.push_back(
+      {fs::absolute(path).lexically_normal(), resolved.parent_path(), resolved.filename().string()});
 }
 
 void FsScope::allow_picked_directory(const fs::path& path) {

@@ -21,7 +21,8 @@ const log::Logger kLog("gridwren::facilities::http");
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -33,19 +34,40 @@ std::string trim(std::string_view s) {
 
 // HTTP/2 and later carry no reason phrase; fetch() callers still expect one.
 std::string reason_phrase(long status) {
-  static const std::map<long, const char*> phrases = {
-      {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {204, "No Content"}, {206, "Partial Content"},
-      {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"}, {304, "Not Modified"},
-      {307, "Temporary Redirect"}, {308, "Permanent Redirect"}, {400, "Bad Request"}, {401, "Unauthorized"},
-      {403, "Forbidden"}, {404, "Not Found"}, {405, "Method Not Allowed"}, {409, "Conflict"}, {410, "Gone"},
-      {413, "Payload Too Large"}, {415, "Unsupported Media Type"}, {422, "Unprocessable Entity"},
-      {429, "Too Many Requests"}, {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"},
-      {503, "Service Unavailable"}, {504, "Gateway Timeout"}};
+  static const std::map<long, const char*> phrases = {{200, "OK"},
+                                                      {201, "Created"},
+                                                      {202, "Accepted"},
+                                                      {204, "No Content"},
+                                                      {206, "Partial Content"},
+                                                      {301, "Moved Permanently"},
+                                                      {302, "Found"},
+                                                      {303, "See Other"},
+                                                      {304, "Not Modified"},
+                                                      {307, "Temporary Redirect"},
+                                                      {308, "Permanent Redirect"},
+                                                      {400, "Bad Request"},
+                                                      {401, "Unauthorized"},
+                                                      {403, "Forbidden"},
+                                                      {404, "Not Found"},
+                                                      {405, "Method Not Allowed"},
+                                                      {409, "Conflict"},
+                                                      {410, "Gone"},
+                                                      {413, "Payload Too Large"},
+                                                      {415, "Unsupported Media Type"},
+                                                      {422, "Unprocessable Entity"},
+                                                      {429, "Too Many Requests"},
+                                                      {500, "Internal Server Error"},
+                                                      {501, "Not Implemented"},
+                                                      {502, "Bad Gateway"},
+                                                      {503, "Service Unavailable"},
+                                                      {504, "Gateway Timeout"}};
   auto it = phrases.find(status);
   return it == phrases.end() ? "" : it->second;
 }
 
-bool is_redirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 bool valid_token(std::string_view s) {
   if (s.empty()) return false;
@@ -184,7 +206,8 @@ struct HttpClient::Impl {
   void read(std::uint64_t id, ChunkCallback on_chunk) {
     auto it = transfers.find(id);
     if (it == transfers.end() || !it->second->head_done)
-      return on_chunk(Result<std::optional<std::string>>::failure("no open HTTP response with id " + std::to_string(id)));
+      return on_chunk(
+          Result<std::optional<std::string>>::failure("no open HTTP response with id " + std::to_string(id)));
     Transfer& t = *it->second;
     if (t.pending_read)
       return on_chunk(Result<std::optional<std::string>>::failure("a read of this response is already waiting"));
@@ -240,7 +263,8 @@ struct HttpClient::Impl {
     if (r.timeout_ms > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, r.timeout_ms);
     if (!has_header(r.headers, "Accept-Encoding")) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     if (!has_header(r.headers, "User-Agent"))
-      curl_easy_setopt(e, CURLOPT_USERAGENT, (std::string(config::kProductName) + "/" + std::string(config::kVersion)).c_str());
+      curl_easy_setopt(e, CURLOPT_USERAGENT,
+                       (std::string(config::kProductName) + "/" + std::string(config::kVersion)).c_str());
 
     if (r.method == "HEAD") {
       curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
@@ -275,7 +299,8 @@ struct HttpClient::Impl {
 
   void on_done(Transfer& t, CURLcode code) {
     if (t.redirect_to) return follow_redirect(t);
-    std::string error = code == CURLE_OK ? "" : std::string(t.error_buffer[0] ? t.error_buffer : curl_easy_strerror(code));
+    std::string error =
+        code == CURLE_OK ? "" : std::string(t.error_buffer[0] ? t.error_buffer : curl_easy_strerror(code));
     release_easy(t);
     if (!t.head_done) {
       auto cb = std::move(t.on_head);
@@ -302,8 +327,10 @@ struct HttpClient::Impl {
   void finish_reading(std::map<std::uint64_t, std::unique_ptr<Transfer>>::iterator it, ChunkCallback cb) {
     std::optional<std::string> error = it->second->error;
     transfers.erase(it);
-    if (error) cb(Result<std::optional<std::string>>::failure(*error));
-    else cb(std::optional<std::string>());
+    if (error)
+      cb(Result<std::optional<std::string>>::failure(*error));
+    else
+      cb(std::optional<std::string>());
   }
 
   void follow_redirect(Transfer& t) {
@@ -331,15 +358,18 @@ struct HttpClient::Impl {
       if (t.request.method != "HEAD") t.request.method = "GET";
       t.request.body.reset();
       auto& h = t.request.headers;
-      h.erase(std::remove_if(h.begin(), h.end(), [](const auto& x) {
-                auto n = lower(x.first);
-                return n == "content-type" || n == "content-length" || n == "content-encoding";
-              }), h.end());
+      h.erase(std::remove_if(h.begin(), h.end(),
+                             [](const auto& x) {
+                               auto n = lower(x.first);
+                               return n == "content-type" || n == "content-length" || n == "content-encoding";
+                             }),
+              h.end());
     }
     if (!same_origin) {
       // As browsers do: credentials meant for one origin are not handed to another.
       auto& h = t.request.headers;
-      h.erase(std::remove_if(h.begin(), h.end(), [](const auto& x) { return lower(x.first) == "authorization"; }), h.end());
+      h.erase(std::remove_if(h.begin(), h.end(), [](const auto& x) { return lower(x.first) == "authorization"; }),
+              h.end());
     }
     ++t.redirects;
     t.current_url = *checked;
@@ -413,7 +443,8 @@ struct HttpClient::Impl {
       return length;
     }
     auto colon = line.find(':');
-    if (colon != std::string_view::npos) t.head.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    if (colon != std::string_view::npos)
+      t.head.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     return length;
   }
 
@@ -450,7 +481,8 @@ void HttpClient::fetch(std::uint64_t id, FetchRequest request, HeadCallback on_h
 }
 
 void HttpClient::read_body(std::uint64_t id, ChunkCallback on_chunk) {
-  impl_->post([impl = impl_.get(), id, on_chunk = std::move(on_chunk)]() mutable { impl->read(id, std::move(on_chunk)); });
+  impl_->post(
+      [impl = impl_.get(), id, on_chunk = std::move(on_chunk)]() mutable { impl->read(id, std::move(on_chunk)); });
 }
 
 void HttpClient::cancel(std::uint64_t id) {

@@ -24,8 +24,8 @@ struct FetchRequest {
   std::string url;
   HeaderList headers;
   std::optional<std::string> body;
-  long max_redirects = 20;   // 0: a redirect response is answered as it is
-  long timeout_ms = 0;       // whole transfer; 0: none
+  long max_redirects = 20;  // 0: a redirect response is answered as it is
+  long timeout_ms = 0;      // whole transfer; 0: none
   long connect_timeout_ms = 30000;
 };
 

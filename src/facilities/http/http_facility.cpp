@@ -1,7 +1,7 @@
 #include "facilities/http/http_facility.h"
 
+#include "facilities/common/bytes.h"
 #include "facilities/log/logger.h"
-#include "facilities/system/bytes.h"
 
 namespace gw::facilities {
 
@@ -72,7 +72,8 @@ struct RidArgs {
 json head_json(std::uint64_t rid, const ResponseHead& head) {
   json headers = json::array();
   for (const auto& [name, value] : head.headers) headers.push_back({name, value});
-  return {{"rid", rid}, {"status", head.status}, {"statusText", head.status_text}, {"headers", headers}, {"url", head.url}};
+  return {
+      {"rid", rid}, {"status", head.status}, {"statusText", head.status_text}, {"headers", headers}, {"url", head.url}};
 }
 
 template <class Args, class Body>
@@ -105,21 +106,22 @@ void register_http_facility(CommandRegistry& registry, std::shared_ptr<HttpClien
     });
   }));
 
-  registry.add(http_op<RidArgs>("http.fetch_read_body", [client, resources](const RidArgs& a, const Caller&, Reply reply) {
-    if (!resources->get<HttpResponseHandle>(a.rid))
-      return reply(Outcome::failure("no open HTTP response with id " + std::to_string(a.rid)));
-    client->read_body(a.rid, [reply, rid = a.rid, resources](Result<std::optional<std::string>> chunk) {
-      if (!chunk) {
-        resources->forget(rid);
-        return reply(Outcome::failure(chunk.error()));
-      }
-      if (!chunk->has_value()) {
-        resources->forget(rid);
-        return reply(Outcome::success(nullptr));
-      }
-      reply(Outcome::success(to_base64(**chunk)));
-    });
-  }));
+  registry.add(
+      http_op<RidArgs>("http.fetch_read_body", [client, resources](const RidArgs& a, const Caller&, Reply reply) {
+        if (!resources->get<HttpResponseHandle>(a.rid))
+          return reply(Outcome::failure("no open HTTP response with id " + std::to_string(a.rid)));
+        client->read_body(a.rid, [reply, rid = a.rid, resources](Result<std::optional<std::string>> chunk) {
+          if (!chunk) {
+            resources->forget(rid);
+            return reply(Outcome::failure(chunk.error()));
+          }
+          if (!chunk->has_value()) {
+            resources->forget(rid);
+            return reply(Outcome::success(nullptr));
+          }
+          reply(Outcome::success(to_base64(**chunk)));
+        });
+      }));
 
   registry.add(http_op<RidArgs>("http.fetch_cancel", [resources](const RidArgs& a, const Caller&, Reply reply) {
     if (resources->get<HttpResponseHandle>(a.rid)) resources->close(a.rid);

@@ -98,11 +98,16 @@ UrlAllowList UrlAllowList::from_patterns(const std::vector<std::string>& texts) 
   return UrlAllowList(std::move(patterns));
 }
 
-UrlAllowList UrlAllowList::app_default() {
-  std::string base(config::service_base_url());
+UrlAllowList UrlAllowList::app_default() { return for_service(config::service_base_url()); }
+
+UrlAllowList UrlAllowList::for_service(std::string_view service_base_url) {
+  std::string base(service_base_url);
   while (!base.empty() && base.back() == '/') base.pop_back();
   std::vector<std::string> texts = {"http://localhost:3000/**", "https://localhost:3000/**", base + "/**"};
-  if (auto service = parse_url(base)) texts.push_back("https://*." + service->host + "/**");
+  // Subdomains belong to a named domain; an address (a service on this machine) has none.
+  if (auto service = parse_url(base); service && service->host != "localhost" &&
+                                      service->host.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+    texts.push_back("https://*." + service->host + "/**");
   return from_patterns(texts);
 }
 
@@ -114,8 +119,9 @@ Result<std::string> UrlAllowList::check(std::string_view url) const {
   for (const auto& p : patterns_) {
     if (parsed->scheme != p.scheme) continue;
     if (parsed->port != (p.port != 0 ? p.port : default_port(p.scheme))) continue;
-    const bool host_ok = p.any_subdomain ? ends_with(parsed->host, "." + p.host) && parsed->host.size() > p.host.size() + 1
-                                         : parsed->host == p.host;
+    const bool host_ok = p.any_subdomain
+                             ? ends_with(parsed->host, "." + p.host) && parsed->host.size() > p.host.size() + 1
+                             : parsed->host == p.host;
     if (!host_ok) continue;
     std::string path = parsed->path.empty() ? "/" : parsed->path;
     if (path.rfind(p.path_prefix, 0) != 0 && path + "/" != p.path_prefix) continue;

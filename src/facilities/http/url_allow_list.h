@@ -33,6 +33,8 @@ class UrlAllowList {
   // localhost:3000 over http and https, the service base URL, and every
   // subdomain of the service's domain over https.
   static UrlAllowList app_default();
+  // The same for the service base URL the host was started with.
+  static UrlAllowList for_service(std::string_view service_base_url);
 
   // The normalised URL to connect to, or the refusal text.
   Result<std::string> check(std::string_view url) const;

@@ -12,9 +12,9 @@ enum class Level { Error = 1, Warn, Info, Debug, Trace };
 
 struct Settings {
   Level min_level = Level::Info;
-  std::filesystem::path file;          // empty: no file output
+  std::filesystem::path file;  // empty: no file output
   std::size_t rotate_after_bytes = 40000;
-  std::FILE* console = stdout;         // nullptr: no console output
+  std::FILE* console = stdout;  // nullptr: no console output
 };
 
 // Records written before install() go nowhere.

@@ -2,8 +2,7 @@
 
 #include "facilities/log/logger.h"
 
-#include <gio/gio.h>
-
+#include <cctype>
 #include <filesystem>
 
 namespace gw::facilities {
@@ -26,70 +25,60 @@ struct PathArgs {
   }
 };
 
-Outcome launch_default(const std::string& uri) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    std::string message = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    return Outcome::failure("Failed to open '" + uri + "': " + message);
-  }
+Outcome launch(platform::Launcher& launcher, const std::string& uri) {
+  Status launched = launcher.launch_default(uri);
+  if (!launched) return Outcome::failure("Failed to open '" + uri + "': " + launched.error());
   return Outcome::success();
-}
-
-std::string file_uri(const std::string& path) {
-  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  std::string out = uri != nullptr ? uri : "";
-  g_free(uri);
-  return out;
 }
 
 // The freedesktop file-manager interface selects the item; without a file
 // manager on the bus, the folder itself is opened.
-Outcome reveal(const std::string& path) {
-  std::string uri = file_uri(path);
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus != nullptr) {
-    const char* items[] = {uri.c_str(), nullptr};
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, nullptr);
-    g_object_unref(bus);
-    if (reply != nullptr) {
-      g_variant_unref(reply);
-      return Outcome::success();
-    }
-  }
-  return launch_default(file_uri(std::filesystem::path(path).parent_path().string()));
+Outcome reveal(platform::Launcher& launcher, const std::string& path) {
+  if (launcher.show_in_file_manager(launcher.file_uri(path))) return Outcome::success();
+  return launch(launcher, launcher.file_uri(std::filesystem::path(path).parent_path().string()));
 }
 
-Command facility(Command c) {
-  c.facility = true;
-  return c;
+// The scheme of a URI as RFC 3986 spells it (a letter, then letters, digits,
+// "+", "-" or "."), lower-cased; empty when the text has none.
+std::string scheme_of(const std::string& url) {
+  const std::size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return "";
+  std::string scheme;
+  for (std::size_t i = 0; i < colon; ++i) {
+    const auto c = static_cast<unsigned char>(url[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return "";
+    scheme += static_cast<char>(std::tolower(c));
+  }
+  return scheme;
 }
 
 }  // namespace
 
 bool is_openable_url(const std::string& url) {
-  char* scheme = g_uri_parse_scheme(url.c_str());
-  std::string s = scheme != nullptr ? scheme : "";
-  g_free(scheme);
+  const std::string s = scheme_of(url);
   return s == "http" || s == "https" || s == "mailto";
 }
 
-void register_opener_facility(CommandRegistry& registry) {
-  registry.add(facility(sync_command<UrlArgs>("opener.open_url", Execution::Worker, [](const UrlArgs& a, const Caller&) {
-    if (!is_openable_url(a.url)) return Outcome::failure("Refusing to open '" + a.url + "': only http, https and mailto addresses open in the browser");
+void register_opener_facility(CommandRegistry& registry, platform::Launcher& launcher) {
+  platform::Launcher* l = &launcher;
+  registry.add(facility_command<UrlArgs>("opener.open_url", Execution::Worker, [l](const UrlArgs& a, const Caller&) {
+    if (!is_openable_url(a.url))
+      return Outcome::failure("Refusing to open '" + a.url +
+                              "': only http, https and mailto addresses open in the browser");
     kLog.info("opening an address in the default browser");
-    return launch_default(a.url);
-  })));
-  registry.add(facility(sync_command<PathArgs>("opener.open_path", Execution::Worker, [](const PathArgs& a, const Caller&) {
-    if (!std::filesystem::exists(a.path)) return Outcome::failure("Failed to open '" + a.path + "': no such file or folder");
-    return launch_default(file_uri(a.path));
-  })));
-  registry.add(facility(sync_command<PathArgs>("opener.reveal_item_in_dir", Execution::Worker, [](const PathArgs& a, const Caller&) {
-    if (!std::filesystem::exists(a.path)) return Outcome::failure("Failed to reveal '" + a.path + "': no such file or folder");
-    return reveal(a.path);
-  })));
+    return launch(*l, a.url);
+  }));
+  registry.add(facility_command<PathArgs>("opener.open_path", Execution::Worker, [l](const PathArgs& a, const Caller&) {
+    if (!std::filesystem::exists(a.path))
+      return Outcome::failure("Failed to open '" + a.path + "': no such file or folder");
+    return launch(*l, l->file_uri(a.path));
+  }));
+  registry.add(
+      facility_command<PathArgs>("opener.reveal_item_in_dir", Execution::Worker, [l](const PathArgs& a, const Caller&) {
+        if (!std::filesystem::exists(a.path))
+          return Outcome::failure("Failed to reveal '" + a.path + "': no such file or folder");
+        return reveal(*l, a.path);
+      }));
 }
 
 }  // namespace gw::facilities

@@ -48,21 +48,18 @@ void register_path_facility(CommandRegistry& registry) {
   registry.add(path_op<BasenameArgs>("path.basename", [](const BasenameArgs& a, const Caller&) {
     return Outcome::success(posix_path::basename(a.path, a.ext));
   }));
-  registry.add(path_op<PathArg>("path.dirname", [](const PathArg& a, const Caller&) {
-    return Outcome::success(posix_path::dirname(a.path));
-  }));
-  registry.add(path_op<PathArg>("path.extname", [](const PathArg& a, const Caller&) {
-    return Outcome::success(posix_path::extension(a.path));
-  }));
+  registry.add(path_op<PathArg>(
+      "path.dirname", [](const PathArg& a, const Caller&) { return Outcome::success(posix_path::dirname(a.path)); }));
+  registry.add(path_op<PathArg>(
+      "path.extname", [](const PathArg& a, const Caller&) { return Outcome::success(posix_path::extension(a.path)); }));
   registry.add(path_op<PathArg>("path.is_absolute", [](const PathArg& a, const Caller&) {
     return Outcome::success(posix_path::is_absolute(a.path));
   }));
   registry.add(path_op<PathArg>("path.normalize", [](const PathArg& a, const Caller&) {
     return Outcome::success(posix_path::normalize(a.path));
   }));
-  registry.add(path_op<PathsArg>("path.join", [](const PathsArg& a, const Caller&) {
-    return Outcome::success(posix_path::join(a.paths));
-  }));
+  registry.add(path_op<PathsArg>(
+      "path.join", [](const PathsArg& a, const Caller&) { return Outcome::success(posix_path::join(a.paths)); }));
   registry.add(path_op<PathsArg>("path.resolve", [](const PathsArg& a, const Caller&) {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);

@@ -26,8 +26,10 @@ std::string normalize(std::string_view path) {
     start = end + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      if (!kept.empty() && kept.back() != "..") kept.pop_back();
-      else if (!absolute) kept.push_back(part);
+      if (!kept.empty() && kept.back() != "..")
+        kept.pop_back();
+      else if (!absolute)
+        kept.push_back(part);
       // ".." above the root stays at the root
       continue;
     }

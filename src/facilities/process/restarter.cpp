@@ -1,5 +1,6 @@
 #include "facilities/process/restarter.h"
 
+#include "app/system_error.h"
 #include "facilities/log/logger.h"
 #include "facilities/updater/install_layout.h"
 
@@ -59,8 +60,8 @@ Outcome Restarter::restart() const {
   kLog.info("restarting '" + program.string() + "'");
   exec_(program.string(), args);
   const int err = errno;
-  kLog.error("restart failed: " + std::string(std::strerror(err)));
-  return Outcome::failure("failed to restart: " + std::string(std::strerror(err)));
+  kLog.error("restart failed: " + system_error_text(err));
+  return Outcome::failure("failed to restart: " + system_error_text(err));
 }
 
 }  // namespace gw::facilities

@@ -12,11 +12,17 @@ namespace {
 
 // Items are looked up by this schema and one attribute, the secret's name.
 const SecretSchema* schema() {
-  static const SecretSchema s = {
-      "app.gridwren.desktop.Secret",
-      SECRET_SCHEMA_NONE,
-      {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema s = {"app.gridwren.desktop.Secret",
+                                 SECRET_SCHEMA_NONE,
+                                 {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 

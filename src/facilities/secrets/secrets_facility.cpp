@@ -50,14 +50,18 @@ void register_secrets_facility(CommandRegistry& registry, std::shared_ptr<Secret
   }));
   registry.add(secret_op<SetArgs>("secrets.set", [store](const SetArgs& a, const Caller&) {
     Outcome done = store->set(a.name, a.value);
-    if (done.ok()) kLog.info("secrets.set: stored secret '" + a.name + "'");
-    else kLog.error("secrets.set: '" + a.name + "': " + done.error());
+    if (done.ok())
+      kLog.info("secrets.set: stored secret '" + a.name + "'");
+    else
+      kLog.error("secrets.set: '" + a.name + "': " + done.error());
     return done;
   }));
   registry.add(secret_op<NameArgs>("secrets.delete", [store](const NameArgs& a, const Caller&) {
     Outcome done = store->remove(a.name);
-    if (done.ok()) kLog.info("secrets.delete: removed secret '" + a.name + "'");
-    else kLog.error("secrets.delete: '" + a.name + "': " + done.error());
+    if (done.ok())
+      kLog.info("secrets.delete: removed secret '" + a.name + "'");
+    else
+      kLog.error("secrets.delete: '" + a.name + "': " + done.error());
     return done;
   }));
 }

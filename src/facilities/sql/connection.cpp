@@ -155,8 +155,8 @@ json column_value(sqlite3_stmt* stmt, int column) {
 Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path& file) {
   using R = Result<std::unique_ptr<Connection>>;
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   std::unique_ptr<Connection> connection(new Connection(db));
   if (rc != SQLITE_OK) return R::failure("unable to open database file '" + file.string() + "': " + last_error(db));
   sqlite3_extended_result_codes(db, 1);

@@ -3,7 +3,6 @@
 // needs (foreign keys enforced, WAL, a busy timeout), and the two ways the
 // front end talks to it: a row-returning select and a row-changing execute.
 #include "app/outcome.h"
-#include "facilities/sql/status.h"
 
 #include <cstdint>
 #include <filesystem>

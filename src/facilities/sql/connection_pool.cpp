@@ -3,7 +3,8 @@
 namespace gw::sql {
 
 std::shared_ptr<ConnectionPool> ConnectionPool::create(std::filesystem::path file, std::size_t max_connections) {
-  return std::shared_ptr<ConnectionPool>(new ConnectionPool(std::move(file), std::max<std::size_t>(1, max_connections)));
+  return std::shared_ptr<ConnectionPool>(
+      new ConnectionPool(std::move(file), std::max<std::size_t>(1, max_connections)));
 }
 
 Result<ConnectionPool::Lease> ConnectionPool::acquire() {

@@ -59,7 +59,8 @@ Result<bool> apply_one(Connection& c, const Migration& m, const std::string& che
     (void)c.exec_script("ROLLBACK");
     return Result<bool>::failure(std::move(error));
   };
-  auto present = c.select("SELECT 1 FROM " + std::string(kMigrationsTable) + " WHERE version = $1", json::array({m.version}));
+  auto present =
+      c.select("SELECT 1 FROM " + std::string(kMigrationsTable) + " WHERE version = $1", json::array({m.version}));
   if (!present) return rollback(present.error());
   if (!present->empty()) {
     (void)c.exec_script("ROLLBACK");
@@ -67,7 +68,8 @@ Result<bool> apply_one(Connection& c, const Migration& m, const std::string& che
   }
   const auto started = std::chrono::steady_clock::now();
   if (auto s = c.exec_script(m.sql); !s) return rollback(s.error());
-  const double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  const double elapsed_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   auto recorded = c.execute("INSERT INTO " + std::string(kMigrationsTable) +
                                 " (version, description, installed_on, success, checksum, execution_time_ms)"
                                 " VALUES ($1, $2, $3, 1, $4, $5)",
@@ -97,7 +99,8 @@ Result<std::vector<std::int64_t>> apply_migrations(Connection& connection, std::
   std::erase_if(migrations, [](const Migration& m) { return m.kind != MigrationKind::Up; });
   std::sort(migrations.begin(), migrations.end(), [](const auto& a, const auto& b) { return a.version < b.version; });
 
-  if (auto s = ensure_bookkeeping(connection); !s) return R::failure("unable to create the migrations table: " + s.error());
+  if (auto s = ensure_bookkeeping(connection); !s)
+    return R::failure("unable to create the migrations table: " + s.error());
   auto applied = read_applied(connection);
   if (!applied) return R::failure("unable to read the applied migrations: " + applied.error());
 
@@ -113,8 +116,9 @@ Result<std::vector<std::int64_t>> apply_migrations(Connection& connection, std::
   for (const auto& m : migrations) {
     auto it = applied->find(m.version);
     if (it != applied->end() && it->second.checksum != migration_checksum(m.sql))
-      return R::failure("migration " + label(m) +
-                        " was applied with a different script (checksum mismatch); applied migrations must not be edited");
+      return R::failure(
+          "migration " + label(m) +
+          " was applied with a different script (checksum mismatch); applied migrations must not be edited");
   }
 
   std::vector<std::int64_t> ran;

@@ -53,9 +53,8 @@ void register_sql_facility(CommandRegistry& registry, SqlFacility& facility) {
     if (!done) return Outcome::failure(done.error());
     return Outcome::success(json{{"rowsAffected", done->rows_affected}, {"lastInsertId", done->last_insert_id}});
   }));
-  registry.add(operation<CloseArgs>("sql.close", [f](const CloseArgs& a, const Caller&) {
-    return Outcome::success(f->close(a.db));
-  }));
+  registry.add(operation<CloseArgs>(
+      "sql.close", [f](const CloseArgs& a, const Caller&) { return Outcome::success(f->close(a.db)); }));
 }
 
 }  // namespace gw::sql

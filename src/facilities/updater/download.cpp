@@ -1,14 +1,15 @@
 #include "facilities/updater/download.h"
 
 #include "app/app_config.h"
+#include "app/system_error.h"
 #include "facilities/http/url_allow_list.h"
 
 #include <curl/curl.h>
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <memory>
+#include <mutex>
 
 namespace gw::facilities {
 
@@ -34,7 +35,8 @@ Easy new_easy(const std::string& url, char* error_buffer) {
   curl_easy_setopt(e.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e.get(), CURLOPT_LOW_SPEED_TIME, 60L);
   curl_easy_setopt(e.get(), CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(e.get(), CURLOPT_USERAGENT, (std::string(config::kProductName) + "/" + std::string(config::kVersion)).c_str());
+  curl_easy_setopt(e.get(), CURLOPT_USERAGENT,
+                   (std::string(config::kProductName) + "/" + std::string(config::kVersion)).c_str());
   return e;
 }
 
@@ -65,17 +67,19 @@ Result<std::optional<std::string>> download_text(const std::string& url, std::si
   Easy e = new_easy(url, error_buffer);
   curl_easy_setopt(e.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
   curl_easy_setopt(e.get(), CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(e.get(), CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) -> size_t {
-    auto* k = static_cast<Sink*>(u);
-    if (k->data.size() + s * n > k->limit) {
-      k->overflow = true;
-      return 0;
-    }
-    k->data.append(d, s * n);
-    return s * n;
-  });
+  curl_easy_setopt(
+      e.get(), CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) -> size_t {
+        auto* k = static_cast<Sink*>(u);
+        if (k->data.size() + s * n > k->limit) {
+          k->overflow = true;
+          return 0;
+        }
+        k->data.append(d, s * n);
+        return s * n;
+      });
   CURLcode code = curl_easy_perform(e.get());
-  if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) return R::failure("the update manifest is larger than expected");
+  if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED)
+    return R::failure("the update manifest is larger than expected");
   if (code != CURLE_OK) return R::failure("could not fetch the update manifest: " + failure_text(code, error_buffer));
   long status = 0;
   curl_easy_getinfo(e.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -85,10 +89,11 @@ Result<std::optional<std::string>> download_text(const std::string& url, std::si
   return std::optional<std::string>(std::move(sink.data));
 }
 
-Outcome download_file(const std::string& url, const std::filesystem::path& destination, const DownloadProgress& progress) {
+Outcome download_file(const std::string& url, const std::filesystem::path& destination,
+                      const DownloadProgress& progress) {
   if (Outcome ok = check_update_url(url); !ok.ok()) return ok;
   std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(destination.c_str(), "wbe"), &std::fclose);
-  if (!file) return Outcome::failure("cannot create '" + destination.string() + "': " + std::strerror(errno));
+  if (!file) return Outcome::failure("cannot create '" + destination.string() + "': " + system_error_text(errno));
 
   struct Sink {
     CURL* easy;
@@ -116,30 +121,32 @@ Outcome download_file(const std::string& url, const std::filesystem::path& desti
   if (progress.cancelled) {
     curl_easy_setopt(e.get(), CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e.get(), CURLOPT_XFERINFODATA, &progress);
-    curl_easy_setopt(e.get(), CURLOPT_XFERINFOFUNCTION,
-                     +[](void* u, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
-                       return static_cast<const DownloadProgress*>(u)->cancelled() ? 1 : 0;
-                     });
+    curl_easy_setopt(
+        e.get(), CURLOPT_XFERINFOFUNCTION, +[](void* u, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+          return static_cast<const DownloadProgress*>(u)->cancelled() ? 1 : 0;
+        });
   }
   curl_easy_setopt(e.get(), CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(e.get(), CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) -> size_t {
-    auto* k = static_cast<Sink*>(u);
-    k->start();
-    if (std::fwrite(d, 1, s * n, k->file) != s * n) {
-      k->write_failed = true;
-      return 0;
-    }
-    k->unreported += s * n;
-    if (k->unreported >= kProgressStep) k->flush();
-    return s * n;
-  });
+  curl_easy_setopt(
+      e.get(), CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) -> size_t {
+        auto* k = static_cast<Sink*>(u);
+        k->start();
+        if (std::fwrite(d, 1, s * n, k->file) != s * n) {
+          k->write_failed = true;
+          return 0;
+        }
+        k->unreported += s * n;
+        if (k->unreported >= kProgressStep) k->flush();
+        return s * n;
+      });
   CURLcode code = curl_easy_perform(e.get());
   if (code == CURLE_ABORTED_BY_CALLBACK) return Outcome::failure("the update download was stopped");
   if (sink.write_failed) return Outcome::failure("cannot write the update to '" + destination.string() + "'");
   if (code != CURLE_OK) return Outcome::failure("could not download the update: " + failure_text(code, error_buffer));
   sink.start();  // an empty body still starts (and finishes)
   sink.flush();
-  if (std::fflush(file.get()) != 0) return Outcome::failure("cannot write the update to '" + destination.string() + "'");
+  if (std::fflush(file.get()) != 0)
+    return Outcome::failure("cannot write the update to '" + destination.string() + "'");
   return Outcome::success();
 }
 

@@ -27,6 +27,7 @@ struct DownloadProgress {
 Result<std::optional<std::string>> download_text(const std::string& url, std::size_t max_bytes);
 
 // Streams the body into `destination`, reporting progress.
-Outcome download_file(const std::string& url, const std::filesystem::path& destination, const DownloadProgress& progress);
+Outcome download_file(const std::string& url, const std::filesystem::path& destination,
+                      const DownloadProgress& progress);
 
 }  // namespace gw::facilities

@@ -1,5 +1,6 @@
 #include "facilities/updater/installer.h"
 
+#include "app/system_error.h"
 #include "facilities/log/logger.h"
 
 #include <archive.h>
@@ -30,7 +31,8 @@ std::string archive_error(archive* a) {
 Result<fs::path> make_temp_dir(const fs::path& parent, const std::string& prefix) {
   std::string pattern = (parent / (prefix + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr)
-    return Result<fs::path>::failure("cannot create a folder in '" + parent.string() + "': " + std::strerror(errno));
+    return Result<fs::path>::failure("cannot create a folder in '" + parent.string() +
+                                     "': " + system_error_text(errno));
   return fs::path(pattern);
 }
 
@@ -44,7 +46,8 @@ void sync_dir(const fs::path& dir) {
 
 // Removes old versions, keeping the current one and the one it replaced
 // (so a user can still go back by hand).
-void prune_versions(const InstallLayout& layout, const fs::path& keep_current, const std::optional<fs::path>& keep_previous) {
+void prune_versions(const InstallLayout& layout, const fs::path& keep_current,
+                    const std::optional<fs::path>& keep_previous) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(layout.versions(), ec)) {
     const fs::path p = entry.path();
@@ -77,8 +80,8 @@ Outcome extract_archive(const fs::path& archive_path, const fs::path& destinatio
   if (archive_read_open_filename(in.get(), archive_path.c_str(), 1 << 16) != ARCHIVE_OK)
     return Outcome::failure("cannot open the update archive: " + archive_error(in.get()));
   WriteArchive out(archive_write_disk_new(), &archive_write_free);
-  archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+  archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
+                                                ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
   std::size_t entries = 0;
   for (;;) {
     archive_entry* entry = nullptr;
@@ -86,10 +89,12 @@ Outcome extract_archive(const fs::path& archive_path, const fs::path& destinatio
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK) return Outcome::failure("the update archive is damaged: " + archive_error(in.get()));
     const std::string name = archive_entry_pathname(entry);
-    if (!stays_inside(name)) return Outcome::failure("the update archive holds an entry outside its folder: '" + name + "'");
+    if (!stays_inside(name))
+      return Outcome::failure("the update archive holds an entry outside its folder: '" + name + "'");
     archive_entry_set_pathname(entry, (destination / name).c_str());
     if (const char* hard = archive_entry_hardlink(entry); hard != nullptr) {
-      if (!stays_inside(hard)) return Outcome::failure("the update archive holds a link outside its folder: '" + name + "'");
+      if (!stays_inside(hard))
+        return Outcome::failure("the update archive holds a link outside its folder: '" + name + "'");
       archive_entry_set_hardlink(entry, (destination / hard).c_str());
     }
     if (archive_write_header(out.get(), entry) != ARCHIVE_OK)

@@ -1,7 +1,8 @@
 #include "facilities/updater/minisign.h"
 
+#include "app/system_error.h"
+#include "facilities/common/bytes.h"
 #include "facilities/fs/file_io.h"
-#include "facilities/system/bytes.h"
 
 #include <sodium.h>
 
@@ -81,21 +82,22 @@ Result<VerifiedSignature> verify_minisign(const MinisignPublicKey& key, std::str
   if (!sig || sig->size() != 74) return refuse("the signature line is malformed");
   const std::string algorithm = sig->substr(0, 2);
   if (algorithm != "Ed" && algorithm != "ED") return refuse("unsupported signature algorithm");
-  if (std::memcmp(sig->data() + 2, key.key_id.data(), 8) != 0) return refuse("the file was signed with a different key");
+  if (std::memcmp(sig->data() + 2, key.key_id.data(), 8) != 0)
+    return refuse("the file was signed with a different key");
   const auto* signature_bytes = reinterpret_cast<const unsigned char*>(sig->data() + 10);
 
   // The signed message: the file itself ("Ed") or its BLAKE2b-512 hash ("ED").
   std::string message;
   if (algorithm == "ED") {
     file_io::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) return refuse("cannot open '" + file.string() + "': " + std::strerror(errno));
+    if (!fd.valid()) return refuse("cannot open '" + file.string() + "': " + system_error_text(errno));
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
     std::vector<unsigned char> buffer(1 << 16);
     for (;;) {
       ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return refuse("cannot read '" + file.string() + "': " + std::strerror(errno));
+      if (n < 0) return refuse("cannot read '" + file.string() + "': " + system_error_text(errno));
       if (n == 0) break;
       crypto_generichash_update(&state, buffer.data(), static_cast<unsigned long long>(n));
     }

@@ -97,7 +97,8 @@ Outcome Updater::verify(const UpdateInfo& update, const fs::path& artifact) cons
   return Outcome::success();
 }
 
-Outcome Updater::download(const UpdateInfo& update, const fs::path& destination, const DownloadProgress& progress) const {
+Outcome Updater::download(const UpdateInfo& update, const fs::path& destination,
+                          const DownloadProgress& progress) const {
   if (Outcome done = download_file(update.url, destination, progress); !done.ok()) {
     std::error_code ec;
     fs::remove(destination, ec);

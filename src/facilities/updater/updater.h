@@ -28,12 +28,12 @@ struct UpdaterSettings {
 };
 
 struct UpdateInfo {
-  std::string version;          // canonical form
+  std::string version;  // canonical form
   std::string current_version;
-  std::string date;             // pub_date as given, may be empty
-  std::string body;             // release notes, may be empty
-  std::string url;              // the release archive
-  std::string signature;        // minisign signature (text or base64 of it)
+  std::string date;       // pub_date as given, may be empty
+  std::string body;       // release notes, may be empty
+  std::string url;        // the release archive
+  std::string signature;  // minisign signature (text or base64 of it)
 };
 
 class Updater {

@@ -1,5 +1,6 @@
 #include "facilities/updater/updater_facility.h"
 
+#include "app/system_error.h"
 #include "app/thread_pool.h"
 #include "facilities/log/logger.h"
 
@@ -38,7 +39,7 @@ class PendingUpdate final : public Resource {
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "gridwren-update-XXXXXX").string();
     if (ec || ::mkdtemp(pattern.data()) == nullptr)
-      return Result<fs::path>::failure(std::string("cannot create a folder for the download: ") + std::strerror(errno));
+      return Result<fs::path>::failure("cannot create a folder for the download: " + system_error_text(errno));
     folder_ = pattern;
     return *folder_ / "release.archive";
   }

@@ -4,7 +4,7 @@
 // Download progress goes to the front end as "updater-progress" events.
 #include "app/command_registry.h"
 #include "app/events.h"
-#include "facilities/system/resource_table.h"
+#include "facilities/common/resource_table.h"
 #include "facilities/updater/updater.h"
 
 #include <memory>

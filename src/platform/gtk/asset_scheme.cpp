@@ -19,12 +19,12 @@ const char* mime_type_for(std::string_view path) {
     const char* mime;
   };
   static constexpr Entry kTypes[] = {
-      {".html", "text/html"},      {".js", "text/javascript"},  {".mjs", "text/javascript"},
-      {".css", "text/css"},        {".json", "application/json"}, {".svg", "image/svg+xml"},
-      {".png", "image/png"},       {".jpg", "image/jpeg"},      {".jpeg", "image/jpeg"},
-      {".ico", "image/x-icon"},    {".webp", "image/webp"},     {".woff2", "font/woff2"},
-      {".woff", "font/woff"},      {".ttf", "font/ttf"},        {".wasm", "application/wasm"},
-      {".txt", "text/plain"},      {".map", "application/json"},
+      {".html", "text/html"},   {".js", "text/javascript"},    {".mjs", "text/javascript"},
+      {".css", "text/css"},     {".json", "application/json"}, {".svg", "image/svg+xml"},
+      {".png", "image/png"},    {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+      {".ico", "image/x-icon"}, {".webp", "image/webp"},       {".woff2", "font/woff2"},
+      {".woff", "font/woff"},   {".ttf", "font/ttf"},          {".wasm", "application/wasm"},
+      {".txt", "text/plain"},   {".map", "application/json"},
   };
   for (const auto& e : kTypes)
     if (path.size() >= e.ext.size() && path.substr(path.size() - e.ext.size()) == e.ext) return e.mime;

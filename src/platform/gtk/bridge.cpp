@@ -69,8 +69,10 @@ void dispatch_bridge_message(const Dispatcher& dispatcher, JSCValue* message, We
   json args = request.value("args", json::object());
   dispatcher.dispatch(request["cmd"].get<std::string>(), args, caller, [pending](Outcome outcome) {
     // Pool threads finish commands; the reply must be given on the main thread.
-    if (g_main_context_is_owner(g_main_context_default())) deliver(pending, outcome);
-    else post_to_main([pending, outcome = std::move(outcome)] { deliver(pending, outcome); });
+    if (g_main_context_is_owner(g_main_context_default()))
+      deliver(pending, outcome);
+    else
+      post_to_main([pending, outcome = std::move(outcome)] { deliver(pending, outcome); });
   });
 }
 
@@ -80,8 +82,9 @@ void attach_bridge(WebKitWebView* view, const Dispatcher& dispatcher, std::strin
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName, nullptr);
   std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
-  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), state,
-                        [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      manager, signal.c_str(), G_CALLBACK(on_message), state,
+      [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }, GConnectFlags(0));
   kLog.debug("bridge attached to view '" + state->label + "'");
 }
 

@@ -2,6 +2,7 @@
 // The main view's command bridge: `window.webkit.messageHandlers.gridwren
 // .postMessage({cmd, args})` resolves with the command's value or rejects with
 // its error text.
+#include "app/app_config.h"
 #include "app/dispatcher.h"
 
 #include <webkit/webkit.h>
@@ -11,7 +12,7 @@
 
 namespace gw::platform::gtk {
 
-inline constexpr const char* kBridgeHandlerName = "gridwren";
+inline constexpr const char* kBridgeHandlerName = config::kBridgeHandler.data();
 
 // `is_trusted_origin` tells whether the page now shown in the view is the app's
 // own front end; anything else gets the rights of an outside page.

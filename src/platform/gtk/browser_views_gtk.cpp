@@ -7,6 +7,8 @@
 #include "facilities/log/logger.h"
 
 #include <gdk/x11/gdkx.h>
+// Xlib defines Status as a macro for int; below, Status is the host's own.
+#undef Status
 
 #include <cmath>
 #include <vector>
@@ -26,7 +28,7 @@ constexpr GdkRectangle kInitialRect{0, 0, 1, 1};
 constexpr int kStandaloneWidth = 1024;
 constexpr int kStandaloneHeight = 768;
 
-ViewStatus failure(std::string text) { return ViewStatus::failure(std::move(text)); }
+Status failure(std::string text) { return Status::failure(std::move(text)); }
 
 std::string not_found(std::string_view label) { return "no browser view with label '" + std::string(label) + "'"; }
 
@@ -55,7 +57,7 @@ struct BrowserViewsGtk::View {
   GtkOverlay* overlay = nullptr;      // embedded: the window the view lies over
   GtkWindow* window = nullptr;        // standalone: the view's own window
   GdkRectangle rect = kInitialRect;
-  bool has_document = false;          // the first page has committed (or failed)
+  bool has_document = false;  // the first page has committed (or failed)
   std::vector<std::string> waiting_scripts;
   WebKitUserStyleSheet* theme_sheet = nullptr;
 };
@@ -65,7 +67,9 @@ BrowserViewsGtk::BrowserViewsGtk(OverlayLookup overlays, const Dispatcher& dispa
   if (options_.app_origin.empty()) options_.app_origin = std::string(config::kAppOrigin);
 }
 
-BrowserViewsGtk::~BrowserViewsGtk() {
+BrowserViewsGtk::~BrowserViewsGtk() { close_all(); }
+
+void BrowserViewsGtk::close_all() {
   std::vector<std::string> labels;
   for (const auto& [label, view] : views_) labels.push_back(label);
   for (const auto& label : labels) close(label);
@@ -73,6 +77,7 @@ BrowserViewsGtk::~BrowserViewsGtk() {
     g_signal_handlers_disconnect_by_data(overlay, this);
     g_object_weak_unref(G_OBJECT(overlay), on_overlay_finalized, this);
   }
+  watched_overlays_.clear();
 }
 
 void BrowserViewsGtk::use_context(WebKitWebContext* context, WebKitNetworkSession* network_session) {
@@ -96,7 +101,7 @@ bool BrowserViewsGtk::window_exists(std::string_view label) const {
 
 bool BrowserViewsGtk::view_exists(std::string_view label) const { return find(label) != nullptr; }
 
-ViewStatus BrowserViewsGtk::create(const ViewRequest& request) {
+Status BrowserViewsGtk::create(const ViewRequest& request) {
   if (window_exists(request.label)) return failure("a window with label '" + request.label + "' already exists");
 
   auto view = std::make_unique<View>();
@@ -137,11 +142,12 @@ ViewStatus BrowserViewsGtk::create(const ViewRequest& request) {
     gtk_window_present(raw->window);
   }
   webkit_web_view_load_uri(raw->web_view, request.url.c_str());
-  kLog.debug("browser view '" + request.label + "' created" + (overlay != nullptr ? " over its parent" : " standalone"));
+  kLog.debug("browser view '" + request.label + "' created" +
+             (overlay != nullptr ? " over its parent" : " standalone"));
   return ok_status();
 }
 
-ViewStatus BrowserViewsGtk::run_script(std::string_view label, std::string_view script) {
+Status BrowserViewsGtk::run_script(std::string_view label, std::string_view script) {
   View* view = find(label);
   if (view == nullptr) return failure(not_found(label));
   if (!view->has_document) {
@@ -168,7 +174,7 @@ Result<std::string> BrowserViewsGtk::current_title(std::string_view label) const
   return std::string(title != nullptr ? title : "");
 }
 
-ViewStatus BrowserViewsGtk::set_size(std::string_view label, double width, double height) {
+Status BrowserViewsGtk::set_size(std::string_view label, double width, double height) {
   View* view = find(label);
   if (view == nullptr) return failure(not_found(label));
   if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0) {
@@ -212,7 +218,7 @@ std::pair<double, double> BrowserViewsGtk::overlay_screen_origin(GtkOverlay* ove
   return {x, y};
 }
 
-ViewStatus BrowserViewsGtk::set_position(std::string_view label, double screen_x, double screen_y) {
+Status BrowserViewsGtk::set_position(std::string_view label, double screen_x, double screen_y) {
   View* view = find(label);
   if (view == nullptr) return failure(not_found(label));
   if (!std::isfinite(screen_x) || !std::isfinite(screen_y)) return failure("invalid position");
@@ -234,7 +240,7 @@ ViewStatus BrowserViewsGtk::set_position(std::string_view label, double screen_x
   return ok_status();
 }
 
-ViewStatus BrowserViewsGtk::set_visible(std::string_view label, bool visible) {
+Status BrowserViewsGtk::set_visible(std::string_view label, bool visible) {
   View* view = find(label);
   if (view == nullptr) return failure(not_found(label));
   GtkWidget* widget = view->overlay != nullptr ? GTK_WIDGET(view->web_view) : GTK_WIDGET(view->window);
@@ -242,7 +248,7 @@ ViewStatus BrowserViewsGtk::set_visible(std::string_view label, bool visible) {
   return ok_status();
 }
 
-ViewStatus BrowserViewsGtk::close(std::string_view label) {
+Status BrowserViewsGtk::close(std::string_view label) {
   View* view = find(label);
   if (view == nullptr) return failure(not_found(label));
   // Take the view out of the table first: destroying a standalone window calls back.
@@ -264,7 +270,7 @@ ViewStatus BrowserViewsGtk::close(std::string_view label) {
   return ok_status();
 }
 
-ViewStatus BrowserViewsGtk::set_theme(std::string_view label, ViewTheme theme) {
+Status BrowserViewsGtk::set_theme(std::string_view label, ViewTheme theme) {
   View* view = find(label);
   if (view == nullptr) return failure(not_found(label));
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view->web_view);
@@ -331,8 +337,8 @@ void BrowserViewsGtk::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent e
     auto scripts = std::move(view->waiting_scripts);
     view->waiting_scripts.clear();
     for (const auto& script : scripts) {
-      webkit_web_view_evaluate_javascript(web_view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                          nullptr, nullptr, log_script_outcome, nullptr);
+      webkit_web_view_evaluate_javascript(web_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                          nullptr, log_script_outcome, nullptr);
     }
   }
   if (!view->owner->load_observer_) return;

@@ -19,9 +19,9 @@
 namespace gw::platform::gtk {
 
 struct BrowserViewsGtkOptions {
-  WebKitWebContext* context = nullptr;          // null: the default context
+  WebKitWebContext* context = nullptr;              // null: the default context
   WebKitNetworkSession* network_session = nullptr;  // null: the default session
-  std::string app_origin;                       // empty: the app's embedded origin
+  std::string app_origin;                           // empty: the app's embedded origin
 };
 
 class BrowserViewsGtk final : public BrowserViews {
@@ -36,15 +36,15 @@ class BrowserViewsGtk final : public BrowserViews {
 
   bool window_exists(std::string_view label) const override;
   bool view_exists(std::string_view label) const override;
-  ViewStatus create(const ViewRequest& request) override;
-  ViewStatus run_script(std::string_view label, std::string_view script) override;
+  Status create(const ViewRequest& request) override;
+  Status run_script(std::string_view label, std::string_view script) override;
   Result<std::string> current_url(std::string_view label) const override;
   Result<std::string> current_title(std::string_view label) const override;
-  ViewStatus set_size(std::string_view label, double width, double height) override;
-  ViewStatus set_position(std::string_view label, double screen_x, double screen_y) override;
-  ViewStatus set_visible(std::string_view label, bool visible) override;
-  ViewStatus close(std::string_view label) override;
-  ViewStatus set_theme(std::string_view label, ViewTheme theme) override;
+  Status set_size(std::string_view label, double width, double height) override;
+  Status set_position(std::string_view label, double screen_x, double screen_y) override;
+  Status set_visible(std::string_view label, bool visible) override;
+  Status close(std::string_view label) override;
+  Status set_theme(std::string_view label, ViewTheme theme) override;
   std::string page_command_call(std::string_view command, std::string_view args_expression) const override;
   std::string app_origin() const override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
@@ -53,6 +53,8 @@ class BrowserViewsGtk final : public BrowserViews {
   // Views created from now on use this context (the app scheme lives there)
   // and session; for a host that builds its main window after registering commands.
   void use_context(WebKitWebContext* context, WebKitNetworkSession* network_session);
+  // Closes every view and lets go of the windows they were laid over (before the toolkit shuts down).
+  void close_all();
 
   // The widget of a view (null when there is none); for the window layer and tests.
   WebKitWebView* web_view(std::string_view label) const;
@@ -69,8 +71,8 @@ class BrowserViewsGtk final : public BrowserViews {
   static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data);
   static gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent event, gchar* uri, GError* error,
                                  gpointer data);
-  static gboolean on_page_message(WebKitUserContentManager* manager, JSCValue* message,
-                                  WebKitScriptMessageReply* reply, gpointer data);
+  static gboolean on_page_message(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
+                                  gpointer data);
   static void on_standalone_destroyed(GtkWidget* window, gpointer data);
   static void on_overlay_finalized(gpointer self, GObject* overlay);
 

@@ -1,14 +1,15 @@
 #include "app/app_config.h"
 #include "app/desktop_requests.h"
+#include "app/front_end_config.h"
 #include "app/host.h"
 #include "facilities/log/logger.h"
-#include "commands/webview/webview_commands.h"
 #include "platform/desktop.h"
+#include "platform/gtk/app_window_gtk.h"
 #include "platform/gtk/browser_views_gtk.h"
-#include "platform/gtk/clipboard_facility.h"
-#include "platform/gtk/dialog_facility.h"
+#include "platform/gtk/clipboard_gtk.h"
+#include "platform/gtk/dialogs_gtk.h"
+#include "platform/gtk/launcher_gio.h"
 #include "platform/gtk/main_window.h"
-#include "platform/gtk/window_facility.h"
 
 #include <gtk/gtk.h>
 
@@ -31,7 +32,11 @@ struct DesktopState {
   gtk::MainWindowOptions options;
   std::unique_ptr<gtk::MainWindow> window;
   std::unique_ptr<gtk::BrowserViewsGtk> views;  // browser views laid over the main window
-  std::vector<std::string> start_links;  // links of the app's scheme the app was started with
+  std::vector<std::string> start_links;         // links of the app's scheme the app was started with
+  gtk::AppWindowGtk app_window{[this] { return window.get(); }};
+  gtk::DialogsGtk dialogs{[this] { return window.get(); }};
+  gtk::ClipboardGtk clipboard;
+  gtk::LauncherGio launcher;
 };
 
 // Our own switches; everything else is left for GApplication.
@@ -116,19 +121,39 @@ bool session_bus_available() {
   return true;
 }
 
-void register_deep_link_facility(CommandRegistry& registry, DesktopState& state) {
-  Command current = sync_command<NoArgs>("deep_link.get_current", Execution::Inline, [&state](const NoArgs&, const Caller&) {
-    return state.start_links.empty() ? Outcome::success(nullptr) : Outcome::success(state.start_links);
-  });
-  current.facility = true;
-  current.needs_window = true;
-  registry.add(std::move(current));
-}
+class DesktopGtk final : public Desktop {
+ public:
+  explicit DesktopGtk(Host& host) {
+    state_.host = &host;
+    // Nothing here touches the display: the views only take their context
+    // once the main window exists.
+    state_.views = std::make_unique<gtk::BrowserViewsGtk>(
+        [this](std::string_view label) -> GtkOverlay* {
+          return state_.window && label == state_.window->label() ? state_.window->overlay() : nullptr;
+        },
+        host.dispatcher());
+  }
+
+  DesktopServices services() override {
+    return {*state_.views,    state_.app_window, state_.dialogs,
+            state_.clipboard, state_.launcher,   [this] { return state_.start_links; }};
+  }
+
+  int run(int argc, char** argv) override;
+
+ private:
+  DesktopState state_;
+};
 
 }  // namespace
 
-int run_desktop(Host& host, int argc, char** argv) {
-  DesktopState state{&host, parse_options(argc, argv), nullptr, nullptr, {}};
+std::unique_ptr<Desktop> make_desktop(Host& host) { return std::make_unique<DesktopGtk>(host); }
+
+int DesktopGtk::run(int argc, char** argv) {
+  DesktopState& state = state_;
+  Host& host = *state.host;
+  state.options = parse_options(argc, argv);
+  state.options.document_start_script = front_end_config_script(host.endpoints());
   gw_frontend_register_resource();
   if (!gtk_init_check()) {
     std::cerr << config::kProductName << " cannot start: no display is available (is DISPLAY or WAYLAND_DISPLAY set?)"
@@ -139,18 +164,6 @@ int run_desktop(Host& host, int argc, char** argv) {
     std::cerr << config::kProductName << " cannot start: the embedded front end is missing" << std::endl;
     return 1;
   }
-  gtk::register_window_facility(host.registry(), [&state] { return state.window.get(); });
-  register_deep_link_facility(host.registry(), state);
-  state.views = std::make_unique<gtk::BrowserViewsGtk>(
-      [&state](std::string_view label) -> GtkOverlay* {
-        return state.window && label == state.window->label() ? state.window->overlay() : nullptr;
-      },
-      host.dispatcher());
-  webview::register_webview_commands(host.registry(), *state.views);
-  gtk::register_clipboard_facility(host.registry());
-  gtk::register_dialog_facility(host.registry(), [&state] { return state.window.get(); },
-                                [&host](const std::string& path, bool is_directory) { host.allow_picked_path(path, is_directory); });
-
   auto flags = GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_SEND_ENVIRONMENT);
   if (!session_bus_available()) {
     kLog.warn("no session bus: a second launch will start a second instance");
@@ -164,7 +177,7 @@ int run_desktop(Host& host, int argc, char** argv) {
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &state);
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &state);
   int status = g_application_run(G_APPLICATION(app), argc, argv);
-  state.views.reset();
+  state.views->close_all();
   state.window.reset();
   g_object_unref(app);
   kLog.info("application exited with status " + std::to_string(status));

@@ -21,7 +21,8 @@ std::string origin_of(const std::string& uri) {
 }
 
 WebKitNetworkSession* make_session(WebKitWebContext* context, bool automation) {
-  if (automation) return WEBKIT_NETWORK_SESSION(g_object_ref(webkit_web_context_get_network_session_for_automation(context)));
+  if (automation)
+    return WEBKIT_NETWORK_SESSION(g_object_ref(webkit_web_context_get_network_session_for_automation(context)));
   auto data = folders::data_dir();
   if (!data) return WEBKIT_NETWORK_SESSION(g_object_ref(webkit_network_session_get_default()));
   std::string storage = (*data / "webview").string();
@@ -36,7 +37,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   kLog.info("automation session started");
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(config::kProductName).c_str());
-  webkit_application_info_set_version(info, 0, 1, 3);
+  webkit_application_info_set_version(info, identity::kVersionMajor, identity::kVersionMinor, identity::kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view_for), view);
@@ -66,8 +67,17 @@ MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions&
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 
+  if (!options.document_start_script.empty()) {
+    WebKitUserScript* script =
+        webkit_user_script_new(options.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_), script);
+    webkit_user_script_unref(script);
+  }
+
   std::string start = options.start_uri;
-  attach_bridge(view_, host.dispatcher(), label_, [start](const std::string& uri) { return is_front_end_uri(uri, start); });
+  attach_bridge(view_, host.dispatcher(), label_,
+                [start](const std::string& uri) { return is_front_end_uri(uri, start); });
   events_ = std::make_unique<ViewEventEmitter>(view_);
   host.events().set_target(events_.get());
 

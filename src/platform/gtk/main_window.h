@@ -12,8 +12,10 @@
 namespace gw::platform::gtk {
 
 struct MainWindowOptions {
-  std::string start_uri;       // the front end's entry page
-  bool automation = false;     // started by a WebDriver: allow it to drive the main view
+  std::string start_uri;    // the front end's entry page
+  bool automation = false;  // started by a WebDriver: allow it to drive the main view
+  // Runs in the main view before any page script, in every document it loads.
+  std::string document_start_script;
 };
 
 class MainWindow {

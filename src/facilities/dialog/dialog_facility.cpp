@@ -1,0 +1,142 @@
+#include "facilities/dialog/dialog_facility.h"
+
+#include "app/app_config.h"
+
+namespace gw::facilities {
+
+namespace {
+
+using platform::FileFilter;
+
+std::vector<FileFilter> decode_filters(const ArgReader& r) {
+  std::vector<FileFilter> out;
+  json filters = r.optional_or<json>("filters", json::array());
+  if (!filters.is_array()) r.fail("filters", "invalid type: expected an array of {name, extensions}");
+  for (const auto& f : filters) {
+    if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("extensions") ||
+        !f["extensions"].is_array())
+      r.fail("filters", "invalid type: expected an array of {name, extensions}");
+    FileFilter filter{f["name"].get<std::string>(), {}};
+    for (const auto& e : f["extensions"]) {
+      if (!e.is_string()) r.fail("filters", "invalid type: extensions must be strings");
+      filter.extensions.push_back(e.get<std::string>());
+    }
+    out.push_back(std::move(filter));
+  }
+  return out;
+}
+
+struct OpenArgs {
+  std::optional<std::string> title, default_path;
+  bool multiple = false, directory = false;
+  std::vector<FileFilter> filters;
+  static OpenArgs decode(const ArgReader& r) {
+    return {r.optional<std::string>("title"), r.optional<std::string>("defaultPath"),
+            r.optional_or<bool>("multiple", false), r.optional_or<bool>("directory", false), decode_filters(r)};
+  }
+};
+
+struct SaveArgs {
+  std::optional<std::string> title, default_path;
+  std::vector<FileFilter> filters;
+  static SaveArgs decode(const ArgReader& r) {
+    return {r.optional<std::string>("title"), r.optional<std::string>("defaultPath"), decode_filters(r)};
+  }
+};
+
+struct MessageArgs {
+  std::string message;
+  std::optional<std::string> title, kind, ok_label, cancel_label;
+  static MessageArgs decode(const ArgReader& r) {
+    MessageArgs a{r.required<std::string>("message"), r.optional<std::string>("title"), r.optional<std::string>("kind"),
+                  r.optional<std::string>("okLabel"), r.optional<std::string>("cancelLabel")};
+    if (a.kind && *a.kind != "info" && *a.kind != "warning" && *a.kind != "error")
+      r.fail("kind", "unknown variant `" + *a.kind + "`, expected one of `info`, `warning`, `error`");
+    return a;
+  }
+};
+
+Outcome no_window() { return Outcome::failure("dialogs need the main window"); }
+
+void pick(platform::Dialogs& dialogs, platform::PickRequest request, const PickedPathSink& picked, Reply reply) {
+  if (!dialogs.available()) return reply(no_window());
+  const bool multiple = request.multiple;
+  const bool directory = request.kind == platform::PickKind::OpenFolder;
+  dialogs.pick(request, [picked, multiple, directory, reply = std::move(reply)](std::vector<std::string> paths) {
+    for (const auto& path : paths) picked(path, directory);
+    if (paths.empty()) return reply(Outcome::success(nullptr));
+    reply(Outcome::success(multiple ? json(paths) : json(paths.front())));
+  });
+}
+
+enum class Buttons { Ok, OkCancel, YesNo };
+
+// With a title, the title is the heading and the message the text below it.
+void message(platform::Dialogs& dialogs, const MessageArgs& a, Buttons buttons, Reply reply) {
+  if (!dialogs.available()) return reply(no_window());
+  platform::MessageRequest request;
+  request.window_title = a.title ? *a.title : std::string(config::kProductName);
+  request.heading = a.title ? *a.title : a.message;
+  if (a.title) request.details = a.message;
+  request.kind = a.kind == "warning" ? platform::MessageKind::Warning
+                 : a.kind == "error" ? platform::MessageKind::Error
+                                     : platform::MessageKind::Info;
+  switch (buttons) {
+    case Buttons::Ok:
+      request.accept_label = a.ok_label.value_or("OK");
+      break;
+    case Buttons::OkCancel:
+      request.accept_label = a.ok_label.value_or("OK");
+      request.decline_label = a.cancel_label.value_or("Cancel");
+      break;
+    case Buttons::YesNo:
+      request.accept_label = a.ok_label.value_or("Yes");
+      request.decline_label = a.cancel_label.value_or("No");
+      break;
+  }
+  dialogs.show_message(request, [buttons, reply = std::move(reply)](bool accepted) {
+    if (buttons == Buttons::Ok)
+      reply(Outcome::success());
+    else
+      reply(Outcome::success(accepted));
+  });
+}
+
+}  // namespace
+
+void register_dialog_facility(CommandRegistry& r, platform::Dialogs& dialogs, PickedPathSink picked) {
+  platform::Dialogs* d = &dialogs;
+  auto add = [&r](auto command) { r.add(std::move(command)); };
+  add(facility_command<OpenArgs>(
+      "dialog.open", Execution::Async,
+      [d, picked](const OpenArgs& a, const Caller&, Reply reply) {
+        platform::PickRequest request{a.directory ? platform::PickKind::OpenFolder : platform::PickKind::OpenFile,
+                                      a.title.value_or(a.directory ? "Choose a folder" : "Open"),
+                                      "_Open",
+                                      a.default_path,
+                                      a.filters,
+                                      a.multiple};
+        pick(*d, std::move(request), picked, std::move(reply));
+      },
+      WindowOnly::Yes));
+  add(facility_command<SaveArgs>(
+      "dialog.save", Execution::Async,
+      [d, picked](const SaveArgs& a, const Caller&, Reply reply) {
+        platform::PickRequest request{
+            platform::PickKind::SaveFile, a.title.value_or("Save"), "_Save", a.default_path, a.filters, false};
+        pick(*d, std::move(request), picked, std::move(reply));
+      },
+      WindowOnly::Yes));
+  const std::pair<const char*, Buttons> boxes[] = {
+      {"dialog.message", Buttons::Ok}, {"dialog.ask", Buttons::YesNo}, {"dialog.confirm", Buttons::OkCancel}};
+  for (const auto& [name, buttons] : boxes) {
+    add(facility_command<MessageArgs>(
+        name, Execution::Async,
+        [d, buttons = buttons](const MessageArgs& a, const Caller&, Reply reply) {
+          message(*d, a, buttons, std::move(reply));
+        },
+        WindowOnly::Yes));
+  }
+}
+
+}  // namespace gw::facilities
