@@ -65,7 +65,8 @@ TEST(HeadlessInvokeTest, ErrorsGoToStandardErrorWithANonZeroExit) {
       {"dialog.open '{}'", 1, "command dialog.open needs the application window and cannot run with --invoke\n"},
       {"clipboard.write_text '{\"text\":\"x\"}'", 1,
        "command clipboard.write_text needs the application window and cannot run with --invoke\n"},
-      {"list_webviews", 1, "command list_webviews needs the application window and cannot run with --invoke\n"},
+      {"close_webview '{\"label\":\"x\"}'", 1,
+       "command close_webview needs the application window and cannot run with --invoke\n"},
       {"deep_link.get_current", 1,
        "command deep_link.get_current needs the application window and cannot run with --invoke\n"},
       // A failing command's own error text ends with a line break too.
