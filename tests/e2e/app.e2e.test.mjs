@@ -3,9 +3,11 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { AppSession } from "./webdriver.mjs";
+import { AppSession, appIdentity } from "./webdriver.mjs";
 
-const call = (cmd, args = {}) => `return await window.webkit.messageHandlers.gridwren.postMessage(${JSON.stringify({ cmd, args })});`;
+const identity = appIdentity();
+const call = (cmd, args = {}) =>
+  `return await window.webkit.messageHandlers.${identity.bridgeHandler}.postMessage(${JSON.stringify({ cmd, args })});`;
 
 describe("the app under WebDriver", () => {
   let app;
@@ -22,9 +24,9 @@ describe("the app under WebDriver", () => {
     // The front end's routes live after "#"; the entry page lands on the tables workspace.
     await app.waitFor("nav[aria-label=Sections]");
     assert.equal(await app.url(), "gridwren-app://localhost/index.html#/tables");
-    const about = await app.execute(`const h = window.webkit.messageHandlers.gridwren;
+    const about = await app.execute(`const h = window.webkit.messageHandlers.${identity.bridgeHandler};
       return [await h.postMessage({ cmd: "app.name", args: {} }), await h.postMessage({ cmd: "app.version", args: {} }), await h.postMessage({ cmd: "os.platform", args: {} })].join(" ");`);
-    assert.deepEqual(about, { value: "Grid Wren 0.1.3 linux" });
+    assert.deepEqual(about, { value: `${identity.productName} ${identity.version} linux` });
   });
 
   it("opens the window at its default size", async () => {
@@ -32,7 +34,7 @@ describe("the app under WebDriver", () => {
   });
 
   it("answers a command's value and rejects with its error text", async () => {
-    assert.deepEqual(await app.execute(call("app.version")), { value: "0.1.3" });
+    assert.deepEqual(await app.execute(call("app.version")), { value: identity.version });
     assert.deepEqual(await app.execute(call("window.title")), { value: "Grid Wren" });
     const cases = [
       [call("nope"), "command nope not found"],
