@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include "app/desktop_requests.h"
+#include "app/endpoints.h"
 #include "app/system_facilities.h"
 #include "commands/database/register.h"
 #include "commands/table/encoding/register.h"
@@ -41,8 +42,8 @@ void register_commands(Host& host, AppState& state, const platform::DesktopServi
   database::register_database_commands(r);
 
   SystemFacilityParts parts;
-  parts.http =
-      std::make_shared<facilities::HttpClient>(facilities::UrlAllowList::for_service(host.endpoints().service_url));
+  parts.http = std::make_shared<facilities::HttpClient>(
+      facilities::UrlAllowList::for_service(host.endpoints().service_url, host_routed_model_bases(host.endpoints())));
   register_system_facilities(r, host.events(), state.fs_scope, std::move(parts));
 
   webview::register_webview_commands(

@@ -82,6 +82,22 @@ Endpoints read_endpoints(const EnvironmentLookup& environment, std::string_view 
   return endpoints;
 }
 
+std::vector<std::string> host_routed_model_bases(const Endpoints& endpoints) {
+  const Endpoints defaults;
+  const std::pair<const std::string*, const std::string*> providers[] = {
+      {&endpoints.gemini_base_url, &defaults.gemini_base_url},
+      {&endpoints.openai_base_url, &defaults.openai_base_url},
+      {&endpoints.groq_base_url, &defaults.groq_base_url},
+      {&endpoints.openrouter_base_url, &defaults.openrouter_base_url},
+  };
+  std::vector<std::string> bases;
+  for (const auto& [configured, fallback] : providers)
+    if (*configured == *fallback || is_loopback_url(*configured)) bases.push_back(*configured);
+  bases.emplace_back("http://127.0.0.1:11434/v1");
+  bases.emplace_back("http://localhost:11434/v1");
+  return bases;
+}
+
 Endpoints endpoints_from_environment() {
   static const log::Logger kLog("gridwren::app::endpoints");
   return read_endpoints(

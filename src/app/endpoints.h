@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gw {
 
@@ -34,6 +35,12 @@ Endpoints read_endpoints(const EnvironmentLookup& environment, std::string_view 
 
 // The same over the process environment, refusals to the host log.
 Endpoints endpoints_from_environment();
+
+// The model endpoints the host's HTTP client may reach for the front end: each
+// provider base URL that is its public default or a loopback address (an
+// override elsewhere is handed to the front end but not admitted here), and
+// Ollama's default local address.
+std::vector<std::string> host_routed_model_bases(const Endpoints& endpoints);
 
 // Whether `url` is http(s) on 127.0.0.1, localhost or [::1] (any port).
 bool is_loopback_url(std::string_view url);

@@ -82,6 +82,23 @@ TEST(Endpoints, TheServiceMayOnlyMoveToThisMachine) {
   }
 }
 
+TEST(Endpoints, OnlyDefaultOrLoopbackProviderEndpointsAreRoutedThroughTheHost) {
+  const std::vector<std::string> ollama = {"http://127.0.0.1:11434/v1", "http://localhost:11434/v1"};
+  auto with_ollama = [&ollama](std::vector<std::string> bases) {
+    bases.insert(bases.end(), ollama.begin(), ollama.end());
+    return bases;
+  };
+  EXPECT_EQ(host_routed_model_bases(read({}).endpoints),
+            with_ollama({"https://generativelanguage.googleapis.com/v1beta", "https://api.openai.com/v1",
+                         "https://api.groq.com/openai/v1", "https://openrouter.ai/api/v1"}));
+  // A test server on this machine is admitted; an override pointing elsewhere is not.
+  EXPECT_EQ(host_routed_model_bases(read({{"GRIDWREN_GEMINI_BASE_URL", "http://127.0.0.1:9001/gemini"},
+                                          {"GRIDWREN_OPENAI_BASE_URL", "https://proxy.example/v1"},
+                                          {"GRIDWREN_GROQ_BASE_URL", "http://127.0.0.1@evil.example/groq"}})
+                                        .endpoints),
+            with_ollama({"http://127.0.0.1:9001/gemini", "https://openrouter.ai/api/v1"}));
+}
+
 TEST(FrontEndConfig, TheScriptInstallsOneFrozenObjectWithIdentityAndEndpoints) {
   Endpoints e;
   e.service_url = "http://127.0.0.1:9002";

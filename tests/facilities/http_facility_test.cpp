@@ -77,6 +77,14 @@ TEST(UrlAllowList, AServiceOnThisMachineReplacesTheCompiledOne) {
   EXPECT_FALSE(list.check("https://x.127.0.0.1/").ok());
 }
 
+TEST(UrlAllowList, ModelBasesAdmitWhatIsBelowThemAndNothingBeside) {
+  auto list = UrlAllowList::for_service("http://127.0.0.1:45678/", {"http://127.0.0.1:9001/gemini/v1beta/"});
+  EXPECT_TRUE(list.check("http://127.0.0.1:9001/gemini/v1beta/models/m:generateContent").ok());
+  EXPECT_TRUE(list.check("http://127.0.0.1:45678/api/auth/verify").ok());
+  EXPECT_FALSE(list.check("http://127.0.0.1:9001/groq/chat/completions").ok());
+  EXPECT_FALSE(list.check("http://127.0.0.1:9002/gemini/v1beta/models").ok());
+}
+
 TEST(UrlAllowList, ARefusedServiceSettingLeavesTheCompiledServiceAllowed) {
   const std::string compiled(config::service_base_url());
   Endpoints endpoints = read_endpoints(

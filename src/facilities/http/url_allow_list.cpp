@@ -100,7 +100,9 @@ UrlAllowList UrlAllowList::from_patterns(const std::vector<std::string>& texts) 
 
 UrlAllowList UrlAllowList::app_default() { return for_service(config::service_base_url()); }
 
-UrlAllowList UrlAllowList::for_service(std::string_view service_base_url) {
+UrlAllowList UrlAllowList::for_service(std::string_view service_base_url) { return for_service(service_base_url, {}); }
+
+UrlAllowList UrlAllowList::for_service(std::string_view service_base_url, const std::vector<std::string>& model_bases) {
   std::string base(service_base_url);
   while (!base.empty() && base.back() == '/') base.pop_back();
   std::vector<std::string> texts = {"http://localhost:3000/**", "https://localhost:3000/**", base + "/**"};
@@ -108,6 +110,10 @@ UrlAllowList UrlAllowList::for_service(std::string_view service_base_url) {
   if (auto service = parse_url(base); service && service->host != "localhost" &&
                                       service->host.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
     texts.push_back("https://*." + service->host + "/**");
+  for (std::string model_base : model_bases) {
+    while (!model_base.empty() && model_base.back() == '/') model_base.pop_back();
+    texts.push_back(model_base + "/**");
+  }
   return from_patterns(texts);
 }
 

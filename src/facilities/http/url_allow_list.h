@@ -35,6 +35,9 @@ class UrlAllowList {
   static UrlAllowList app_default();
   // The same for the service base URL the host was started with.
   static UrlAllowList for_service(std::string_view service_base_url);
+  // The same plus model endpoints the front end reaches through the host
+  // (each base URL admits everything below it).
+  static UrlAllowList for_service(std::string_view service_base_url, const std::vector<std::string>& model_bases);
 
   // The normalised URL to connect to, or the refusal text.
   Result<std::string> check(std::string_view url) const;
