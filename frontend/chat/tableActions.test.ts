@@ -5,7 +5,7 @@ const calls: Array<[string, unknown]> = [];
 let saveAnswer: string | null = null;
 vi.mock("../host/clipboard", () => ({ clipboard: { writeText: async (text: string) => void calls.push(["clipboard", text]) } }));
 vi.mock("../host/paths", () => ({ paths: { resolveDirectory: async (_dir: string, name: string) => `/home/ann/Downloads/${name}` } }));
-vi.mock("../host/dialog", () => ({ dialogs: { save: async (options: unknown) => (calls.push(["save dialog", options]), saveAnswer) } }));
+vi.mock("../host/dialogs", () => ({ dialogs: { save: async (options: unknown) => (calls.push(["save dialog", options]), saveAnswer) } }));
 vi.mock("../host/files", () => ({ files: { writeText: async (path: string, data: string) => void calls.push(["write", { path, data }]) } }));
 
 const { copyTable, saveTable } = await import("./tableActions");

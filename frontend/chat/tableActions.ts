@@ -1,6 +1,6 @@
 // Copy, Save and SQL for a table the agent produced in a chat.
 import { clipboard } from "../host/clipboard";
-import { dialogs } from "../host/dialog";
+import { dialogs } from "../host/dialogs";
 import { files } from "../host/files";
 import { paths } from "../host/paths";
 import type { TableSnapshot } from "../store/types";

@@ -40,3 +40,6 @@ export function ask(message: string, options: MessageOptions = {}) {
 export function confirm(message: string, options: MessageOptions = {}) {
   return invoke<boolean>("dialog.confirm", { message, ...options });
 }
+
+/** The pickers as one object, for callers (and tests) that replace them together. */
+export const dialogs = { open: openDialog, save: saveDialog };

@@ -57,17 +57,17 @@ function gotoTool(ctx: ToolContext): AgentTool<{ url: string }> {
 
 function historyTool(
   ctx: ToolContext,
-  spec: { name: string; description: string; message: string; act: (label: string) => Promise<unknown> },
+  definition: { name: string; description: string; message: string; act: (label: string) => Promise<unknown> },
 ): AgentTool<Record<string, never>> {
   return {
-    name: spec.name,
-    description: spec.description,
+    name: definition.name,
+    description: definition.description,
     inputSchema: NO_INPUT,
     async run() {
       try {
-        await spec.act(ctx.webviewLabel);
+        await definition.act(ctx.webviewLabel);
         await reportCurrentUrl(ctx);
-        return { success: true, message: spec.message };
+        return { success: true, message: definition.message };
       } catch (error) {
         return failure(messageOf(error));
       }

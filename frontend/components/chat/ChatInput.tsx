@@ -3,7 +3,7 @@
 import { FileText, Image as ImageIcon, Paperclip, Send, Square, X } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { attachmentFor, IMAGE_FILTER, PDF_FILTER, quickActions, type Attachment } from "../../chat/attachments";
-import { dialogs } from "../../host/dialog";
+import { dialogs } from "../../host/dialogs";
 import { Button } from "../ui/Button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "../ui/DropdownMenu";
 import { Tooltip } from "../ui/Tooltip";
