@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { app, os } from "../../host/app";
 
-/** "v0.1.3" and "linux 6.1 (x86_64) · unix · en-US". */
+/** The build's version as the host reports it ("v" and the version) and "linux 6.1 (x86_64) · unix · en-US". */
 export function VersionFooter() {
   const [version, setVersion] = useState<string | null>(null);
   const [platform, setPlatform] = useState<string | null>(null);

@@ -154,3 +154,23 @@ describe("with no keyring", () => {
     expect(next.useApiKeysStore.getState().groqApiKey).toBeNull();
   });
 });
+
+describe("with local storage full", () => {
+  it("still saves keys to the keyring, selects the provider and signs in, logging each failed write", async () => {
+    const s = await start();
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    });
+    expect(await s.useApiKeysStore.getState().setGeminiApiKey("gemini-secret")).toBe(true);
+    s.useApiKeysStore.getState().setSelectedGeminiModel("gemini-2.5-flash");
+    await s.useUserStore.getState().login({ email: "a@b.c", name: "Ann", token: "tok" });
+
+    expect(s.useProviderStore.getState().textGenerationProvider).toBe("gemini");
+    expect(s.useApiKeysStore.getState()).toMatchObject({ geminiApiKey: "gemini-secret", selectedGeminiModel: "gemini-2.5-flash" });
+    expect(s.useUserStore.getState().isAuthenticated).toBe(true);
+    expect([...keyring.items.values()]).toContain("gemini-secret");
+    for (const name of ["api-keys-storage", "provider-storage", "user-storage"]) {
+      expect(console.error).toHaveBeenCalledWith(`Failed to save ${name} to local storage:`, expect.any(DOMException));
+    }
+  });
+});

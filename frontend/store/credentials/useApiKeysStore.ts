@@ -5,6 +5,7 @@
 // start-up (restore.ts) and only then dropped from the entry.
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
+import { safeLocalStorage } from "../persistence";
 import { writeSecret } from "./keyring";
 import { DEFAULT_MODELS, DEFAULT_OLLAMA_MODELS, DEFAULT_OPENROUTER_MODELS, type ModelRecord, type ProviderId } from "./providers";
 import { useProviderStore } from "./useProviderStore";
@@ -120,7 +121,7 @@ export const useApiKeysStore = create<ApiKeysState>()(
     {
       name: "api-keys-storage",
       version: 0,
-      storage: createJSONStorage(() => localStorage),
+      storage: createJSONStorage(() => safeLocalStorage),
       partialize: (s) => {
         const kept: Record<string, unknown> = {};
         for (const key of Object.keys(API_KEYS_DEFAULTS) as (keyof ApiKeysData)[]) {

@@ -1,6 +1,7 @@
 // The chosen text-generation provider, persisted under "provider-storage".
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
+import { safeLocalStorage } from "../persistence";
 import { isProviderId, type ProviderId } from "./providers";
 
 export interface ProviderState {
@@ -17,7 +18,7 @@ export const useProviderStore = create<ProviderState>()(
     {
       name: "provider-storage",
       version: 0,
-      storage: createJSONStorage(() => localStorage),
+      storage: createJSONStorage(() => safeLocalStorage),
       partialize: (s) => ({ textGenerationProvider: s.textGenerationProvider }),
       // An unknown id from a damaged entry means no selection, not a provider we cannot serve.
       merge: (persisted, current) => {

@@ -2,6 +2,7 @@
 // which lives in the keyring like the API keys.
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
+import { safeLocalStorage } from "../persistence";
 import { writeSecret } from "./keyring";
 import { useApiKeysStore } from "./useApiKeysStore";
 
@@ -52,7 +53,7 @@ export const useUserStore = create<UserState>()(
     {
       name: "user-storage",
       version: 0,
-      storage: createJSONStorage(() => localStorage),
+      storage: createJSONStorage(() => safeLocalStorage),
       partialize: (s) => {
         if (!s.user) return { user: null, isAuthenticated: s.isAuthenticated } as Partial<UserState>;
         const { token, ...rest } = s.user;
