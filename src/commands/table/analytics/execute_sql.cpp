@@ -1,22 +1,26 @@
 #include "commands/table/analytics/execute_sql.h"
 
 #include "app/folders.h"
-#include "commands/table/analytics/result_export.h"
 #include "commands/table/analytics/sql_sandbox.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/job.h"
-#include "commands/table/common/output_file.h"
 #include "commands/table/common/os_error.h"
+#include "commands/table/common/output_file.h"
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
+#include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
+#include "commands/table/io/csv_writer.h"
 #include "facilities/log/logger.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace gw::table::analytics {
 
@@ -39,6 +43,126 @@ std::string suggest_only_data(std::string text) {
   return text.replace(hint, end + 2 - hint, "Did you mean \"data\"?");
 }
 
+// Parquet, JSON and JSON Lines inputs are read by the reader of their kind
+// (with the same checks as paging them); any other extension is CSV.
+Result<bool> load_file(SqlSandbox& sandbox, const std::string& path) {
+  using R = Result<bool>;
+  const std::string name = "[" + file_name_or_path(path) + "] ";
+  const auto ext = extension_of(path);
+  const FileKind kind = ext ? ext->kind : FileKind::Csv;
+  const char* open_failure = "Failed to read CSV: ";
+  if (kind == FileKind::Parquet) open_failure = "Failed to open Parquet file: ";
+  if (kind == FileKind::Json || kind == FileKind::JsonLines) open_failure = "Failed to open JSON file: ";
+  // A missing, unreadable or non-file input is an input problem, not a parse problem.
+  const int fd = open_input_file(path);
+  if (fd < 0) return R::failure(name + open_failure + os_error_text(errno));
+  ::close(fd);
+  switch (kind) {
+    case FileKind::Parquet: {
+      std::error_code ec;
+      const std::string absolute = std::filesystem::absolute(path, ec).string();
+      if (auto ok = sandbox.load_with_reader(engine::parquet_reader(absolute)); !ok)
+        return R::failure(name + "Failed to read Parquet: " + engine_text(ok.error()));
+      return true;
+    }
+    case FileKind::Json:
+    case FileKind::JsonLines: {
+      const bool lines = kind == FileKind::JsonLines;
+      const std::string read_failure = name + (lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ");
+      std::error_code ec;
+      auto table = engine::json_table(std::filesystem::absolute(path, ec).string(), lines);
+      if (!table) return R::failure(read_failure + table.error());
+      if (auto ok = sandbox.load_with_reader(*table); !ok) return R::failure(read_failure + engine_text(ok.error()));
+      return true;
+    }
+    default:
+      if (auto ok = sandbox.load_csv_file(path); !ok)
+        return R::failure(errors::describe_csv_file_error(engine_text(ok.error()), path));
+      return true;
+  }
+}
+
+// A failure of the query itself, as users read it.
+std::string describe_query_failure(const std::string& raw) {
+  return errors::describe_sql_error(suggest_only_data(engine_text(raw)));
+}
+
+// The file holding a result larger than maxRows: "query_result_{seconds}.csv"
+// in the data folder's query_results, reserved empty at once so that no other
+// call takes the name, written under a temporary name and renamed onto the
+// reservation when complete. Dropped unfinished, it leaves neither file.
+class FullResultFile {
+ public:
+  static Result<FullResultFile> open() {
+    using R = Result<FullResultFile>;
+    // In the engine process the host resolves the folder for each call.
+    const job::Job* current = job::current();
+    auto data = current != nullptr && !current->data_dir.empty() ? Result<std::filesystem::path>(current->data_dir)
+                                                                 : folders::data_dir();
+    if (!data) return R::failure("Failed to get app data directory: " + data.error());
+    const auto dir = *data / "query_results";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return R::failure("Failed to create query_results directory: " + os_error_text(ec.value()));
+    const std::time_t now = std::time(nullptr);
+    if (now < 0) return R::failure("Failed to get timestamp: second time provided was later than self");
+    auto path = reserve_result_file(dir.string(), static_cast<std::int64_t>(now));
+    if (!path) return R::failure("Failed to create CSV file: " + path.error());
+    // The reservation is the engine's until the result is in place: the host
+    // removes it if the engine dies before then.
+    job::announce_temp(*path);
+    FullResultFile out(*path);
+    auto staged = OutputFile::reserve(*path);
+    if (!staged) return R::failure("Failed to create CSV file: " + staged.error());
+    out.staged_.emplace(std::move(staged).value());
+    out.fd_ = ::open(out.staged_->temp_path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out.fd_ < 0) return R::failure("Failed to create CSV file: " + os_error_text(errno));
+    out.writer_ = io::CsvWriter(out.fd_);
+    return out;
+  }
+
+  FullResultFile(FullResultFile&& o) noexcept
+      : path_(std::move(o.path_)),
+        staged_(std::move(o.staged_)),
+        fd_(std::exchange(o.fd_, -1)),
+        writer_(std::move(o.writer_)),
+        done_(std::exchange(o.done_, true)),
+        clock_(o.clock_) {
+    o.staged_.reset();
+  }
+  FullResultFile& operator=(FullResultFile&&) = delete;
+  ~FullResultFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (done_) return;
+    staged_.reset();
+    ::unlink(path_.c_str());
+    job::retire_temp(path_);
+  }
+
+  io::CsvWriter& writer() { return writer_; }
+  const std::string& path() const { return path_; }
+  double elapsed_ms() const { return clock_.ms(); }
+
+  Result<bool> finish() {
+    if (auto ok = writer_.flush(); !ok) return ok;
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) return Result<bool>::failure(os_error_text(errno));
+    if (auto ok = staged_->commit(); !ok) return ok;
+    done_ = true;
+    job::retire_temp(path_);
+    return true;
+  }
+
+ private:
+  explicit FullResultFile(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+  std::optional<OutputFile> staged_;
+  int fd_ = -1;
+  io::CsvWriter writer_;
+  bool done_ = false;
+  Stopwatch clock_;
+};
+
 struct TaskAnswer {
   std::string csv;
   std::optional<std::string> output_path;
@@ -60,84 +184,61 @@ Result<TaskAnswer> run_task(const SqlRequest& rq) {
       return R::failure("CSV parsing failed: " + errors::describe_csv_text_error(engine_text(ok.error())));
   } else {
     kLog.info(kTag + "Reading from file: " + *rq.input_path);
-    // A missing, unreadable or non-file input is an input problem, not a parse problem.
-    const int fd = open_input_file(*rq.input_path);
-    if (fd < 0) return R::failure("[" + file_name_or_path(*rq.input_path) + "] Failed to read CSV: " + os_error_text(errno));
-    ::close(fd);
-    if (auto ok = sandbox->load_csv_file(*rq.input_path); !ok)
-      return R::failure(errors::describe_csv_file_error(engine_text(ok.error()), *rq.input_path));
+    if (auto ok = load_file(*sandbox, *rq.input_path); !ok) return R::failure(ok.error());
   }
   kLog.info(kTag + "CSV read latency: " + step.text() + "ms");
 
   step.restart();
   if (auto ok = sandbox->lock_down(); !ok) return R::failure("SQL error: " + engine_text(ok.error()));
-  if (auto ok = sandbox->run_select(rq.sql); !ok) {
-    const std::string text = engine_text(ok.error());
-    // The file is read while the query runs: its parse failures are file errors.
-    if (rq.input_path && !rq.csv_data && text.find("CSV Error") != std::string::npos)
-      return R::failure(errors::describe_csv_file_error(text, *rq.input_path));
-    return R::failure(errors::describe_sql_error(suggest_only_data(text)));
-  }
-  auto copied = ResultExport::copy_table(sandbox->connection(), kResultTable);
-  if (!copied) return R::failure(errors::describe_sql_error(engine_text(copied.error())));
-  ResultExport* exported = &copied.value();
-  kLog.info(kTag + "SQL execution latency: " + step.text() + "ms");
+  auto stream = sandbox->stream_select(rq.sql);
+  if (!stream) return R::failure(describe_query_failure(stream.error()));
 
-  const std::uint64_t n = exported->rows();
-  kLog.info(kTag + "Query returned " + std::to_string(n) + " rows (max_rows: " + std::to_string(rq.max_rows) + ")");
-  Stopwatch write;
-  TaskAnswer answer;
-  const std::string inline_file = scratch->file("inline.csv");
-  if (n > rq.max_rows) {
-    // In the engine process the host resolves the folder for each call.
-    const job::Job* current = job::current();
-    auto data = current != nullptr && !current->data_dir.empty() ? Result<std::filesystem::path>(current->data_dir)
-                                                                 : folders::data_dir();
-    if (!data) return R::failure("Failed to get app data directory: " + data.error());
-    const auto dir = *data / "query_results";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return R::failure("Failed to create query_results directory: " + os_error_text(ec.value()));
-    const std::time_t now = std::time(nullptr);
-    if (now < 0) return R::failure("Failed to get timestamp: second time provided was later than self");
-    Stopwatch file_write;
-    auto path = reserve_result_file(dir.string(), static_cast<std::int64_t>(now));
-    if (!path) return R::failure("Failed to create CSV file: " + path.error());
-    // The reservation is the engine's until the result is in place: the host
-    // removes it if the engine dies before then.
-    job::announce_temp(*path);
-    {
-      // The reserved (empty) name is replaced by the finished file in one
-      // rename; a failed write removes the reservation.
-      auto staged = OutputFile::reserve(*path);
-      Result<bool> written = staged ? exported->write_csv(staged.value().temp_path()) : Result<bool>::failure(staged.error());
-      if (written) written = staged.value().commit();
-      if (!written) {
-        ::unlink(path->c_str());
-        job::retire_temp(*path);
-        return R::failure("Failed to write full CSV to file: " + engine_text(written.error()));
-      }
-      job::retire_temp(*path);
+  // The answer streams: the first maxRows rows are kept for the inline text,
+  // and once there are more, every row goes on to the full-result file.
+  engine::TextStream& rows_in = stream.value();
+  io::CsvWriter inline_csv;
+  inline_csv.header(rows_in.names());
+  std::optional<FullResultFile> full;
+  std::optional<Stopwatch> write;
+  std::uint64_t n = 0;
+  for (;;) {
+    auto more = rows_in.next();
+    if (!more) return R::failure(describe_query_failure(more.error()));
+    if (!*more) break;
+    if (!write) write.emplace();
+    const std::uint64_t rows = rows_in.rows();
+    const std::uint64_t inline_rows = n < rq.max_rows ? std::min(rows, rq.max_rows - n) : 0;
+    (void)inline_csv.rows(rows_in, 0, inline_rows);  // no descriptor: cannot fail
+    if (inline_rows < rows && !full) {
+      auto opened = FullResultFile::open();
+      if (!opened) return R::failure(opened.error());
+      full.emplace(std::move(opened).value());
+      if (auto ok = full->writer().raw(inline_csv.text()); !ok)
+        return R::failure("Failed to write full CSV to file: " + ok.error());
     }
-    kLog.info(kTag + "Full CSV file write latency: " + file_write.text() + "ms");
-    kLog.info(kTag + "Saved full results (" + std::to_string(n) + " rows) to: " + *path);
-    Stopwatch buffer_write;
-    if (auto ok = exported->write_csv_head(inline_file, rq.max_rows); !ok)
-      return R::failure("Failed to write limited CSV: " + engine_text(ok.error()));
-    auto text = read_file(inline_file);
-    if (!text) return R::failure("Failed to write limited CSV: " + text.error());
-    kLog.info(kTag + "Limited CSV buffer write latency: " + buffer_write.text() + "ms");
-    if (!is_valid_utf8(*text)) return R::failure("Failed to convert limited CSV to string: invalid utf-8 sequence");
-    answer.csv = std::move(text).value();
-    answer.output_path = *path;
-  } else {
-    if (auto ok = exported->write_csv(inline_file); !ok) return R::failure("Failed to write CSV: " + engine_text(ok.error()));
-    auto text = read_file(inline_file);
-    if (!text) return R::failure("Failed to write CSV: " + text.error());
-    if (!is_valid_utf8(*text)) return R::failure("Failed to convert to string: invalid utf-8 sequence");
-    answer.csv = std::move(text).value();
+    if (full)
+      if (auto ok = full->writer().rows(rows_in, inline_rows, rows); !ok)
+        return R::failure("Failed to write full CSV to file: " + ok.error());
+    n += rows;
   }
-  kLog.info(kTag + "Total CSV write latency: " + write.text() + "ms");
+  kLog.info(kTag + "SQL execution latency: " + step.text() + "ms");
+  kLog.info(kTag + "Query returned " + std::to_string(n) + " rows (max_rows: " + std::to_string(rq.max_rows) + ")");
+  if (!write) write.emplace();
+  TaskAnswer answer;
+  if (full) {
+    Stopwatch file_write;
+    if (auto ok = full->finish(); !ok) return R::failure("Failed to write full CSV to file: " + ok.error());
+    kLog.info(kTag + "Full CSV file write latency: " + Stopwatch::format_ms(full->elapsed_ms()) + "ms");
+    kLog.info(kTag + "Saved full results (" + std::to_string(n) + " rows) to: " + full->path());
+    kLog.info(kTag + "Limited CSV buffer write latency: " + file_write.text() + "ms");
+    if (!is_valid_utf8(inline_csv.text()))
+      return R::failure("Failed to convert limited CSV to string: invalid utf-8 sequence");
+    answer.output_path = full->path();
+  } else if (!is_valid_utf8(inline_csv.text())) {
+    return R::failure("Failed to convert to string: invalid utf-8 sequence");
+  }
+  answer.csv = inline_csv.take_text();
+  kLog.info(kTag + "Total CSV write latency: " + write->text() + "ms");
   kLog.info(kTag + "Blocking task completed in " + task.text() + "ms - output size: " +
             std::to_string(answer.csv.size()) + " bytes, saved to: " + answer.output_path.value_or("N/A"));
   return answer;

@@ -71,10 +71,15 @@ Result<bool> SqlSandbox::load_csv_file(const std::string& path) {
   return ok;
 }
 
+Result<bool> SqlSandbox::load_with_reader(const std::string& reader) {
+  return session_->exec("CREATE TABLE data AS SELECT * FROM " + reader);
+}
+
 Result<bool> SqlSandbox::lock_down() {
   if (auto ok = install_dialect_macros(*session_.con); !ok) return ok;
   std::string paths = "[";
-  for (std::size_t i = 0; i < readable_paths_.size(); ++i) paths += (i ? ", " : "") + engine::sql_literal(readable_paths_[i]);
+  for (std::size_t i = 0; i < readable_paths_.size(); ++i)
+    paths += (i ? ", " : "") + engine::sql_literal(readable_paths_[i]);
   paths += "]";
   if (!readable_paths_.empty()) {
     if (auto ok = session_->exec("SET allowed_paths = " + paths); !ok) return ok;
@@ -82,27 +87,24 @@ Result<bool> SqlSandbox::lock_down() {
   // `data` is loaded: the query needs no file at all. The engine lets SQL
   // read its spill folder even without external access, so the query runs
   // without one (it works in memory, under the engine's memory limit).
-  for (const char* setting : {"SET temp_directory = ''", "SET enable_external_access = false", "SET allow_community_extensions = false",
-                              "SET autoinstall_known_extensions = false", "SET autoload_known_extensions = false",
-                              "SET lock_configuration = true"}) {
+  for (const char* setting : {"SET temp_directory = ''", "SET enable_external_access = false",
+                              "SET allow_community_extensions = false", "SET autoinstall_known_extensions = false",
+                              "SET autoload_known_extensions = false", "SET lock_configuration = true"}) {
     if (auto ok = session_->exec(setting); !ok) return ok;
   }
   return true;
 }
 
-Result<bool> SqlSandbox::run_select(const std::string& sql) {
+Result<engine::TextStream> SqlSandbox::stream_select(const std::string& sql) {
   // Only reading is possible through a SELECT; COPY, ATTACH, INSTALL and the
   // like never reach the engine, even though the engine refuses them as well.
   if (auto ok = check_single_statement(*session_.con, sql, DUCKDB_STATEMENT_TYPE_SELECT,
                                        "Only SELECT statements can run over the table");
       !ok)
-    return ok;
-  const std::string create = std::string("CREATE TEMP TABLE ") + kResultTable + " AS\n" + sql + "\n";
-  if (auto ok = check_single_statement(*session_.con, create, DUCKDB_STATEMENT_TYPE_CREATE,
-                                       "Only SELECT statements can run over the table");
-      !ok)
-    return ok;
-  return session_->exec(create);
+    return Result<engine::TextStream>::failure(ok.error());
+  // The stream wraps the text in a SELECT of its own; text that closes that
+  // wrapper early makes several statements, which the engine refuses to prepare.
+  return engine::TextStream::open(*session_.con, sql);
 }
 
 }  // namespace gw::table::analytics

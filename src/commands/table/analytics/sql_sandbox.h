@@ -3,30 +3,33 @@
 // `data`; then file access, extension loading and configuration changes are
 // switched off and locked before any query text runs, because queries may be
 // written by a model from pages the agent read. Only one SELECT statement is
-// accepted; its answer is kept in a temporary table for export.
+// accepted; its answer streams out through the C API, so the engine itself
+// never writes a file.
 #include "app/outcome.h"
 #include "commands/table/engine/duck.h"
+#include "commands/table/engine/text_stream.h"
 
 #include <string>
 #include <vector>
 
 namespace gw::table::analytics {
 
-inline constexpr const char* kResultTable = "gw_query_result";
-
 class SqlSandbox {
  public:
   static Result<SqlSandbox> open();
 
-  // `data` as a table parsed from CSV text (kept in memory), or as a view over
-  // a CSV file that stays the only file the engine may read.
+  // `data` as a table parsed from CSV text or read whole from a file, so a
+  // query reads no file itself.
   // Failures carry the engine's (or operating system's) text.
   Result<bool> load_csv_text(const std::string& csv_text, const std::string& scratch_file);
   Result<bool> load_csv_file(const std::string& path);
+  // `data` as a table read by `reader` (SQL for a FROM clause naming one
+  // Parquet or JSON input through the engine's own readers).
+  Result<bool> load_with_reader(const std::string& reader);
   Result<bool> lock_down();
 
-  // Runs one SELECT into kResultTable. Failure: the engine's text.
-  Result<bool> run_select(const std::string& sql);
+  // Starts one SELECT; its answer streams out as text. Failure: the engine's text.
+  Result<engine::TextStream> stream_select(const std::string& sql);
 
   engine::Connection& connection() { return *session_.con; }
 

@@ -25,9 +25,9 @@ Result<std::string> json_table(const std::string& path, bool lines) {
     struct stat st {};
     const std::uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     const std::uint64_t max_object = std::max<std::uint64_t>(16u << 20, size + 1);
-    return "(SELECT unnest(gw_record) FROM (SELECT unnest(" + sql_identifier(shape->first_key) + ") AS gw_record FROM read_json(" +
-           file_literal(path) + ", format = 'unstructured', records = true, maximum_object_size = " +
-           std::to_string(max_object) + ")))";
+    return "(SELECT unnest(gw_record) FROM (SELECT unnest(" + sql_identifier(shape->first_key) +
+           ") AS gw_record FROM read_json(" + file_literal(path) +
+           ", format = 'unstructured', records = true, maximum_object_size = " + std::to_string(max_object) + ")))";
   }
   if (shape->top == 0) return R::failure("the file holds no JSON value");
   if (shape->top == '{')
@@ -39,9 +39,5 @@ Result<std::string> json_table(const std::string& path, bool lines) {
 }
 
 std::string parquet_reader(const std::string& path) { return "read_parquet(" + file_literal(path) + ")"; }
-
-// The engine writes straight into the file it is given (our own temporary
-// name), never into a "tmp_" neighbour of it that it would first delete.
-std::string csv_writer_options() { return "(FORMAT csv, HEADER true, DELIMITER ',', USE_TMP_FILE false)"; }
 
 }  // namespace gw::table::engine

@@ -1,5 +1,5 @@
 #pragma once
-// Reader and writer settings shared by the table commands for the formats
+// Reader settings shared by the table commands for the formats
 // the engine sniffs itself (CSV goes through io/csv_schema.h).
 #include "app/outcome.h"
 
@@ -19,7 +19,5 @@ std::string parquet_reader(const std::string& path);
 // object holding exactly one key whose value is the array of records (its
 // records are the table). Failure: our text for any other shape, or the check's.
 Result<std::string> json_table(const std::string& path, bool lines);
-// COPY options of the CSV writer: header row, ',' and the engine's default quoting.
-std::string csv_writer_options();
 
 }  // namespace gw::table::engine

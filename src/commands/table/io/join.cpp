@@ -8,6 +8,7 @@
 #include "commands/table/errors/humanize.h"
 #include "commands/table/io/commands.h"
 #include "commands/table/io/csv_schema.h"
+#include "commands/table/io/csv_writer.h"
 #include "commands/table/io/log.h"
 
 namespace gw::table::io {
@@ -37,7 +38,8 @@ Outcome run(const std::vector<std::string>& inputs, const std::string& output) {
     auto schema = infer_csv_schema(path, engine::kDefaultInferenceRows);
     if (!schema) {
       const bool io_failure = schema.error().rfind("empty CSV", 0) != 0;
-      return Outcome::failure((io_failure ? "Failed to read CSV " : "Failed to parse CSV ") + path + ": " + schema.error());
+      return Outcome::failure((io_failure ? "Failed to read CSV " : "Failed to parse CSV ") + path + ": " +
+                              schema.error());
     }
     const std::string table = "input_" + std::to_string(i);
     if (auto ok = (*session)->exec("CREATE TABLE " + table + " AS SELECT * FROM " + csv_reader(path, *schema)); !ok)
@@ -53,7 +55,8 @@ Outcome run(const std::vector<std::string>& inputs, const std::string& output) {
   step.restart();
   for (std::size_t i = 1; i < schemas.size(); ++i) {
     if (schemas[i].names != schemas[0].names || schemas[i].types != schemas[0].types)
-      return Outcome::failure("File " + inputs[i] + " has a different schema than the first file. All files must have the same columns.");
+      return Outcome::failure("File " + inputs[i] +
+                              " has a different schema than the first file. All files must have the same columns.");
   }
   kLog.info(kTag + "Schema validation completed in " + step.text() + "ms");
 
@@ -73,10 +76,10 @@ Outcome run(const std::vector<std::string>& inputs, const std::string& output) {
   step.restart();
   auto staged = OutputFile::reserve(output);
   if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
-  if (auto ok = (*session)->exec("COPY (SELECT * FROM joined ORDER BY rowid) TO " +
-                                 engine::sql_literal(staged.value().temp_path()) + " " + engine::csv_writer_options());
-      !ok)
-    return Outcome::failure("Failed to write output CSV: " + engine_text(ok.error()));
+  auto stream = engine::TextStream::open(**session, "SELECT * FROM joined");
+  if (!stream) return Outcome::failure("Failed to write output CSV: " + engine_text(stream.error()));
+  if (auto failed = write_stream_to_file(stream.value(), staged.value().temp_path()))
+    return Outcome::failure("Failed to write output CSV: " + engine_text(failed->text));
   if (auto ok = staged.value().commit(); !ok) return Outcome::failure("Failed to write output CSV: " + ok.error());
   kLog.info(kTag + "File written in " + step.text() + "ms");
   kLog.info(kTag + "Blocking task completed in " + task.text() + "ms");

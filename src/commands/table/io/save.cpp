@@ -1,7 +1,7 @@
 // save_table: exports a CSV or Parquet file as CSV.
 #include "commands/table/common/file_kind.h"
-#include "commands/table/common/output_file.h"
 #include "commands/table/common/os_error.h"
+#include "commands/table/common/output_file.h"
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
 #include "commands/table/engine/duck.h"
@@ -9,6 +9,7 @@
 #include "commands/table/errors/humanize.h"
 #include "commands/table/io/commands.h"
 #include "commands/table/io/csv_schema.h"
+#include "commands/table/io/csv_writer.h"
 #include "commands/table/io/log.h"
 
 #include <fcntl.h>
@@ -60,10 +61,10 @@ Outcome run(const std::string& input, const std::string& output) {
   // input (or failing half-way) never damages the file already there.
   auto staged = OutputFile::reserve(output);
   if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
-  if (auto ok = (*session)->exec("COPY (SELECT * FROM frame ORDER BY rowid) TO " +
-                                 engine::sql_literal(staged.value().temp_path()) + " " + engine::csv_writer_options());
-      !ok)
-    return Outcome::failure("Failed to write CSV: " + engine_text(ok.error()));
+  auto stream = engine::TextStream::open(**session, "SELECT * FROM frame");
+  if (!stream) return Outcome::failure("Failed to write CSV: " + engine_text(stream.error()));
+  if (auto failed = write_stream_to_file(stream.value(), staged.value().temp_path()))
+    return Outcome::failure("Failed to write CSV: " + engine_text(failed->text));
   if (auto ok = staged.value().commit(); !ok) return Outcome::failure("Failed to write CSV: " + ok.error());
   kLog.info(kTag + "File written in " + step.text() + "ms");
   kLog.info(kTag + "Blocking task completed in " + task.text() + "ms");

@@ -9,10 +9,12 @@
 #include "commands/table/io/commands.h"
 #include "commands/table/io/csv_schema.h"
 #include "commands/table/io/csv_slice.h"
+#include "commands/table/io/csv_writer.h"
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/log.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace gw::table::io {
 
@@ -41,7 +43,8 @@ std::vector<Chunk> chunks_of(std::uint64_t rows, std::uint64_t splits) {
 }
 
 std::string output_path(const std::string& dir, const std::string& stem, const Chunk& c) {
-  return (std::filesystem::path(dir) / (stem + "_" + std::to_string(c.start) + "_" + std::to_string(c.end) + ".csv")).string();
+  return (std::filesystem::path(dir) / (stem + "_" + std::to_string(c.start) + "_" + std::to_string(c.end) + ".csv"))
+      .string();
 }
 
 // Engine failures that come from the reader rather than the writer.
@@ -55,7 +58,8 @@ Outcome split_text(const SplitRequest& rq) {
   auto scratch = TempDir::create();
   if (!scratch) return Outcome::failure("Failed to parse CSV data: " + scratch.error());
   const std::string source = scratch->file("data.csv");
-  if (auto ok = write_file(source, *rq.csv_data); !ok) return Outcome::failure("Failed to parse CSV data: " + ok.error());
+  if (auto ok = write_file(source, *rq.csv_data); !ok)
+    return Outcome::failure("Failed to parse CSV data: " + ok.error());
   auto schema = infer_csv_schema_from_text(*rq.csv_data, engine::kDefaultInferenceRows);
   if (!schema) return Outcome::failure("Failed to parse CSV data: " + schema.error());
   auto session = engine::open_session();
@@ -69,20 +73,23 @@ Outcome split_text(const SplitRequest& rq) {
 
   step.restart();
   const auto chunks = chunks_of(rows, rq.num_splits);
-  if (auto ok = existing_folder(rq.output_dir); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
+  if (auto ok = existing_folder(rq.output_dir); !ok)
+    return Outcome::failure("Failed to create output file: " + ok.error());
   // Parts appear together once all are written; a failure leaves none.
   std::vector<OutputFile> parts;
   for (const auto& c : chunks) {
     auto staged = OutputFile::reserve(output_path(rq.output_dir, "data", c));
     if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
     parts.push_back(std::move(staged).value());
-    auto ok = (*session)->exec("COPY (SELECT * FROM frame WHERE rowid >= " + std::to_string(c.start) +
-                               " AND rowid < " + std::to_string(c.end) + " ORDER BY rowid) TO " +
-                               engine::sql_literal(parts.back().temp_path()) + " " + engine::csv_writer_options());
-    if (!ok) return Outcome::failure("Failed to write CSV: " + engine_text(ok.error()));
+    auto stream = engine::TextStream::open(**session, "SELECT * FROM frame WHERE rowid >= " + std::to_string(c.start) +
+                                                          " AND rowid < " + std::to_string(c.end));
+    if (!stream) return Outcome::failure("Failed to write CSV: " + engine_text(stream.error()));
+    if (auto failed = write_stream_to_file(stream.value(), parts.back().temp_path()))
+      return Outcome::failure("Failed to write CSV: " + engine_text(failed->text));
   }
   if (auto ok = commit_all(parts); !ok) return Outcome::failure("Failed to write CSV: " + ok.error());
-  kLog.info(kTag + "Split and write completed in " + step.text() + "ms - " + std::to_string(chunks.size()) + " files created");
+  kLog.info(kTag + "Split and write completed in " + step.text() + "ms - " + std::to_string(chunks.size()) +
+            " files created");
   return Outcome::success(nullptr);
 }
 
@@ -109,7 +116,8 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
 
   step.restart();
   const auto chunks = chunks_of(*rows, rq.num_splits);
-  if (auto ok = existing_folder(rq.output_dir); !ok) return Outcome::failure("Failed to create output file: " + ok.error());
+  if (auto ok = existing_folder(rq.output_dir); !ok)
+    return Outcome::failure("Failed to create output file: " + ok.error());
   std::vector<OutputFile> parts;
   // One scan finds where every chunk starts, so no chunk re-reads the file from its start.
   std::vector<std::uint64_t> bounds;
@@ -120,6 +128,7 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
   auto scratch = TempDir::create();
   if (!scratch) return Outcome::failure("Failed to read CSV chunk 1: " + scratch.error());
   const std::string slice = scratch->file("chunk.csv");
+  std::optional<engine::Session> session;
 
   for (std::size_t k = 0; k < chunks.size(); ++k) {
     Stopwatch chunk_step;
@@ -132,23 +141,29 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
     auto staged = OutputFile::reserve(output_path(rq.output_dir, *stem, c));
     if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
     parts.push_back(std::move(staged).value());
-    // A fresh engine per part: an engine reused across parts keeps buffers
-    // from every part it wrote, and memory must hold one part at most.
-    auto session = engine::open_session({0, "128MB"});
-    if (!session) return Outcome::failure("Failed to read CSV chunk " + number + ": " + session.error());
-    // The slice holds exactly the chunk's records; a LIMIT here would only slow the copy down.
-    auto ok = (*session)->exec("COPY (SELECT * FROM " + csv_reader(slice, *schema) + ") TO " +
-                               engine::sql_literal(parts.back().temp_path()) + " " + engine::csv_writer_options());
-    if (!ok) {
-      if (is_read_failure(ok.error()))
-        return Outcome::failure("Failed to parse CSV chunk " + number + ": " + engine_text(ok.error()));
-      return Outcome::failure("Failed to write CSV: " + engine_text(ok.error()));
+    if (!session) {
+      // The parts stream through one engine: no part is ever held whole.
+      auto opened = engine::open_session({0, "128MB"});
+      if (!opened) return Outcome::failure("Failed to read CSV chunk " + number + ": " + opened.error());
+      session = std::move(opened).value();
     }
-    kLog.info(kTag + "Chunk " + number + " processed in " + chunk_step.text() + "ms - rows: " + std::to_string(c.start) +
-              "-" + std::to_string(c.end));
+    // The slice holds exactly the chunk's records; a LIMIT here would only slow the copy down.
+    auto stream = engine::TextStream::open(*session->con, "SELECT * FROM " + csv_reader(slice, *schema));
+    if (!stream) {
+      if (is_read_failure(stream.error()))
+        return Outcome::failure("Failed to parse CSV chunk " + number + ": " + engine_text(stream.error()));
+      return Outcome::failure("Failed to read CSV chunk " + number + ": " + engine_text(stream.error()));
+    }
+    if (auto failed = write_stream_to_file(stream.value(), parts.back().temp_path()))
+      return Outcome::failure(
+          (failed->reading ? "Failed to parse CSV chunk " + number + ": " : std::string("Failed to write CSV: ")) +
+          engine_text(failed->text));
+    kLog.info(kTag + "Chunk " + number + " processed in " + chunk_step.text() +
+              "ms - rows: " + std::to_string(c.start) + "-" + std::to_string(c.end));
   }
   if (auto ok = commit_all(parts); !ok) return Outcome::failure("Failed to write CSV: " + ok.error());
-  kLog.info(kTag + "All chunks processed in " + step.text() + "ms - " + std::to_string(chunks.size()) + " files created");
+  kLog.info(kTag + "All chunks processed in " + step.text() + "ms - " + std::to_string(chunks.size()) +
+            " files created");
   kLog.info(kTag + "Blocking task completed in " + task.text() + "ms");
   return Outcome::success(nullptr);
 }
