@@ -17,7 +17,9 @@ describe("DataTableView", () => {
     expect(rows.map((r) => within(r).getByRole("rowheader").textContent)).toEqual(["201", "202"]);
     const cells = within(rows[0]).getAllByRole("gridcell");
     expect(cells.map((c) => c.textContent)).toEqual(["1", "00123", "null"]);
-    expect(cells[1].className).toContain("justify-end");
+    expect(cells[1].className).toContain("text-right");
+    expect(cells[0].className).toContain("text-right");
+    expect(within(rows[1]).getAllByRole("gridcell")[1].className).not.toContain("text-right");
     expect(cells[2].className).toContain("italic");
     expect(within(rows[1]).getAllByRole("gridcell")[2].getAttribute("title")).toBe("long text");
   });
@@ -35,5 +37,30 @@ describe("DataTableView", () => {
     render(<DataTableView columns={["a", "b"]} rows={[[1, 2]]} onHideColumn={onHide} />);
     await userEvent.click(screen.getByRole("button", { name: "Hide column b" }));
     expect(onHide).toHaveBeenCalledWith("b");
+  });
+});
+
+describe("DataTableView on wide tables and page changes", () => {
+  const wide = Array.from({ length: 120 }, (_, i) => `col${i}`);
+  const page = (first: number) => Array.from({ length: 100 }, (_, r) => wide.map((_, c) => `${first + r}:${c}`));
+
+  it("renders only the columns in view, each cell under its own header", () => {
+    render(<DataTableView columns={wide} rows={page(0)} />);
+    const [header, firstRow] = screen.getAllByRole("row");
+    const headerIndexes = within(header).getAllByRole("columnheader").map((h) => h.getAttribute("aria-colindex"));
+    expect(headerIndexes.length).toBeGreaterThan(5);
+    expect(headerIndexes.length).toBeLessThan(40);
+    expect(within(firstRow).getAllByRole("gridcell").map((c) => c.getAttribute("aria-colindex"))).toEqual(headerIndexes.slice(1));
+    expect(within(firstRow).getAllByRole("gridcell")[0].textContent).toBe("0:0");
+  });
+
+  it("shows a new page in the same row elements, numbered from the new first row", () => {
+    const { rerender } = render(<DataTableView columns={wide} rows={page(0)} />);
+    const before = screen.getAllByRole("row")[1];
+    rerender(<DataTableView columns={wide} rows={page(100)} firstRowNumber={101} />);
+    const after = screen.getAllByRole("row")[1];
+    expect(after).toBe(before);
+    expect(within(after).getByRole("rowheader").textContent).toBe("101");
+    expect(within(after).getAllByRole("gridcell")[1].textContent).toBe("100:1");
   });
 });

@@ -1,9 +1,15 @@
 // The shared, virtualised table grid: sticky header, row numbers, numbers
 // right-aligned, null in muted italics, long cells cut with the full text as
-// a tooltip. Only the rows in view are in the document.
-import { useVirtualizer } from "@tanstack/react-virtual";
+// a tooltip. Only the rows and columns in view are in the document.
+//
+// Paging a table replaces every row at once, so the grid is built to make that
+// cheap: rows are fixed-size flex strips (no grid-template to resolve per row),
+// each one contained so its layout never reaches its neighbours, memoised so
+// anything but new data or a scroll into new columns leaves them alone, and
+// column widths keep their identity while they do not change.
+import { useVirtualizer, type VirtualItem } from "@tanstack/react-virtual";
 import { EyeOff } from "lucide-react";
-import { useMemo, useRef } from "react";
+import { memo, useCallback, useMemo, useRef, type CSSProperties } from "react";
 import { cn } from "../ui/cn";
 import { cellText, columnWidth, isNumericCell, type GridCell } from "./cellFormat";
 
@@ -22,34 +28,69 @@ export interface DataTableViewProps {
 }
 
 const ROW_HEIGHT = 28;
+const HEADER_HEIGHT = ROW_HEIGHT + 4;
 const NUMBER_COLUMN = 56;
 const SAMPLE_ROWS = 50;
+// Before the first layout (and in tests) show a screenful rather than nothing.
+const INITIAL_RECT = { width: 1280, height: 800 };
 
-export function DataTableView({ columns, rows, firstRowNumber = 1, onHideColumn, emptyText = "No rows", ariaLabel, className }: DataTableViewProps) {
+/** Column widths that only grow while the grid lives, so paging does not make columns jump. */
+function useColumnWidths(columns: readonly string[], rows: DataTableViewProps["rows"]): readonly number[] {
+  const known = useRef(new Map<string, number>());
+  const previous = useRef<readonly number[]>([]);
+  return useMemo(() => {
+    const sample = rows.slice(0, SAMPLE_ROWS);
+    const next = columns.map((c, i) => {
+      const width = Math.max(known.current.get(c) ?? 0, columnWidth(c, sample.map((r) => r[i])));
+      known.current.set(c, width);
+      return width;
+    });
+    // The same widths keep the same array, so memoised rows see nothing new.
+    const same = next.length === previous.current.length && next.every((w, i) => w === previous.current[i]);
+    if (!same) previous.current = next;
+    return previous.current;
+  }, [columns, rows]);
+}
+
+export const DataTableView = memo(function DataTableView({
+  columns,
+  rows,
+  firstRowNumber = 1,
+  onHideColumn,
+  emptyText = "No rows",
+  ariaLabel,
+  className,
+}: DataTableViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
-  // Widths only grow while the grid lives, so paging through a table does not make its columns jump.
-  const knownWidths = useRef(new Map<string, number>());
-  const widths = useMemo(
-    () =>
-      columns.map((c, i) => {
-        const width = Math.max(knownWidths.current.get(c) ?? 0, columnWidth(c, rows.slice(0, SAMPLE_ROWS).map((r) => r[i])));
-        knownWidths.current.set(c, width);
-        return width;
-      }),
-    [columns, rows],
-  );
+  const widths = useColumnWidths(columns, rows);
   const numberWidth = Math.max(NUMBER_COLUMN, String(firstRowNumber + rows.length).length * 8 + 20);
-  const template = `${numberWidth}px ${widths.map((w) => `${w}px`).join(" ")}`;
   const totalWidth = numberWidth + widths.reduce((a, b) => a + b, 0);
+  const getScrollElement = useCallback(() => scrollRef.current, []);
 
-  const virtualizer = useVirtualizer({
+  const rowVirtualizer = useVirtualizer({
     count: rows.length,
-    getScrollElement: () => scrollRef.current,
+    getScrollElement,
     estimateSize: () => ROW_HEIGHT,
-    overscan: 12,
-    // Before the first layout (and in tests) show a screenful rather than nothing.
-    initialRect: { width: 1280, height: 800 },
+    overscan: 6,
+    initialRect: INITIAL_RECT,
   });
+  // A new key function whenever the widths change makes the virtualiser lay the columns out again.
+  const columnKey = useCallback((i: number) => `${columns[i]}\u0000${widths[i]}`, [columns, widths]);
+  const columnVirtualizer = useVirtualizer({
+    horizontal: true,
+    count: columns.length,
+    getScrollElement,
+    estimateSize: (i) => widths[i] ?? NUMBER_COLUMN,
+    getItemKey: columnKey,
+    paddingStart: numberWidth,
+    overscan: 2,
+    initialRect: INITIAL_RECT,
+  });
+  const shownColumns = columnVirtualizer.getVirtualItems();
+  const layout = useMemo<ColumnLayout>(
+    () => ({ columns, shown: shownColumns, lead: (shownColumns[0]?.start ?? numberWidth) - numberWidth, numberWidth, totalWidth }),
+    [columns, shownColumns, numberWidth, totalWidth],
+  );
 
   return (
     <div
@@ -61,75 +102,127 @@ export function DataTableView({ columns, rows, firstRowNumber = 1, onHideColumn,
       className={cn("relative min-h-0 overflow-auto bg-background text-[13px] tabular-nums", className)}
     >
       <div style={{ width: totalWidth, minWidth: "100%" }}>
-        <div
-          role="row"
-          aria-rowindex={1}
-          className="sticky top-0 z-10 grid border-b border-border bg-surface text-xs font-semibold text-foreground"
-          style={{ gridTemplateColumns: template, height: ROW_HEIGHT + 4 }}
-        >
-          <div role="columnheader" className="sticky left-0 z-10 flex items-center justify-end border-r border-border bg-surface px-2 text-muted-foreground">
-            #
-          </div>
-          {columns.map((column) => (
-            <div role="columnheader" key={column} title={column} className="group flex min-w-0 items-center gap-1 border-r border-border px-2">
-              <span className="min-w-0 flex-1 truncate">{column}</span>
-              {onHideColumn && (
-                <button
-                  type="button"
-                  aria-label={`Hide column ${column}`}
-                  title="Hide column"
-                  onClick={() => onHideColumn(column)}
-                  className="invisible flex size-5 shrink-0 items-center justify-center rounded text-muted-foreground outline-none group-hover:visible hover:bg-hover hover:text-foreground focus-visible:visible focus-visible:ring-2 focus-visible:ring-ring"
-                >
-                  <EyeOff aria-hidden className="size-3.5" />
-                </button>
-              )}
-            </div>
-          ))}
-        </div>
+        <HeaderRow layout={layout} onHideColumn={onHideColumn} />
         {rows.length === 0 ? (
           <div className="px-4 py-8 text-center text-muted-foreground">{emptyText}</div>
         ) : (
-          <div className="relative" style={{ height: virtualizer.getTotalSize() }}>
-            {virtualizer.getVirtualItems().map((item) => {
-              const row = rows[item.index];
-              return (
-                <div
-                  role="row"
-                  key={item.key}
-                  aria-rowindex={item.index + 2}
-                  data-row={item.index}
-                  className="absolute left-0 grid w-full border-b border-border/60 hover:bg-hover/60"
-                  style={{ gridTemplateColumns: template, height: ROW_HEIGHT, transform: `translateY(${item.start}px)` }}
-                >
-                  <div role="rowheader" className="sticky left-0 flex items-center justify-end border-r border-border bg-surface px-2 text-xs text-muted-foreground">
-                    {firstRowNumber + item.index}
-                  </div>
-                  {columns.map((column, c) => {
-                    const value = row[c];
-                    const text = cellText(value);
-                    const isNull = value === null || value === undefined;
-                    return (
-                      <div
-                        role="gridcell"
-                        key={column}
-                        title={isNull ? undefined : text}
-                        className={cn(
-                          "flex min-w-0 items-center border-r border-border/60 px-2",
-                          isNumericCell(value) && "justify-end",
-                          isNull && "text-muted-foreground italic",
-                        )}
-                      >
-                        <span className="truncate">{text}</span>
-                      </div>
-                    );
-                  })}
-                </div>
-              );
-            })}
+          <div className="relative" style={{ height: rowVirtualizer.getTotalSize() }}>
+            {rowVirtualizer.getVirtualItems().map((item) => (
+              <GridRow key={item.key} index={item.index} top={item.start} number={firstRowNumber + item.index} row={rows[item.index]} layout={layout} />
+            ))}
           </div>
         )}
       </div>
     </div>
   );
+});
+
+/** What every row needs to place its cells; one object per change of columns, widths or columns in view. */
+interface ColumnLayout {
+  columns: readonly string[];
+  shown: readonly VirtualItem[];
+  /** Width of the columns scrolled past on the left. */
+  lead: number;
+  numberWidth: number;
+  totalWidth: number;
 }
+
+const HeaderRow = memo(function HeaderRow({ layout, onHideColumn }: { layout: ColumnLayout; onHideColumn?: (column: string) => void }) {
+  return (
+    <div
+      role="row"
+      aria-rowindex={1}
+      className="sticky top-0 z-10 flex border-b border-border bg-surface text-xs font-semibold text-foreground"
+      style={{ height: HEADER_HEIGHT, width: layout.totalWidth, minWidth: "100%" }}
+    >
+      <div
+        role="columnheader"
+        aria-colindex={1}
+        className="sticky left-0 z-10 flex flex-none items-center justify-end border-r border-border bg-surface px-2 text-muted-foreground"
+        style={{ width: layout.numberWidth }}
+      >
+        #
+      </div>
+      {layout.lead > 0 && <div aria-hidden className="flex-none" style={{ width: layout.lead }} />}
+      {layout.shown.map((item) => {
+        const column = layout.columns[item.index];
+        return (
+          <div
+            role="columnheader"
+            key={item.key}
+            aria-colindex={item.index + 2}
+            title={column}
+            className="group flex min-w-0 flex-none items-center gap-1 border-r border-border px-2"
+            style={{ width: item.size }}
+          >
+            <span className="min-w-0 flex-1 truncate">{column}</span>
+            {onHideColumn && (
+              <button
+                type="button"
+                aria-label={`Hide column ${column}`}
+                title="Hide column"
+                onClick={() => onHideColumn(column)}
+                className="invisible flex size-5 shrink-0 items-center justify-center rounded text-muted-foreground outline-none group-hover:visible hover:bg-hover hover:text-foreground focus-visible:visible focus-visible:ring-2 focus-visible:ring-ring"
+              >
+                <EyeOff aria-hidden className="size-3.5" />
+              </button>
+            )}
+          </div>
+        );
+      })}
+    </div>
+  );
+});
+
+interface GridRowProps {
+  index: number;
+  top: number;
+  number: number;
+  row: readonly GridCell[];
+  layout: ColumnLayout;
+}
+
+// Fixed size and strict containment: a row's layout and paint stay inside its own box.
+const rowStyle = (top: number, width: number): CSSProperties => ({
+  height: ROW_HEIGHT,
+  width,
+  minWidth: "100%",
+  transform: `translateY(${top}px)`,
+  contain: "strict",
+});
+
+// One element per cell: the text is cut by the cell itself, and numbers align by text-align.
+const CELL = "flex-none truncate border-r border-border/60 px-2 leading-[27px]";
+
+const GridRow = memo(function GridRow({ index, top, number, row, layout }: GridRowProps) {
+  return (
+    <div role="row" aria-rowindex={index + 2} data-row={index} className="absolute top-0 left-0 flex border-b border-border/60 hover:bg-hover/60" style={rowStyle(top, layout.totalWidth)}>
+      <div
+        role="rowheader"
+        aria-colindex={1}
+        className="sticky left-0 z-[1] flex-none border-r border-border bg-surface px-2 text-right text-xs leading-[27px] text-muted-foreground"
+        style={{ width: layout.numberWidth }}
+      >
+        {number}
+      </div>
+      {layout.lead > 0 && <div aria-hidden className="flex-none" style={{ width: layout.lead }} />}
+      {layout.shown.map((item) => {
+        const value = row[item.index];
+        const text = cellText(value);
+        const isNull = value === null || value === undefined;
+        return (
+          <div
+            role="gridcell"
+            key={item.key}
+            aria-colindex={item.index + 2}
+            title={isNull ? undefined : text}
+            className={cn(CELL, isNumericCell(value) && "text-right", isNull && "text-muted-foreground italic")}
+            style={{ width: item.size }}
+          >
+            {text}
+          </div>
+        );
+      })}
+    </div>
+  );
+});

@@ -122,8 +122,11 @@ function TableView({ table }: { table: UnifiedTable }) {
     const request = asked.current;
     if (!request || !shownData || loading || shownData.page !== request.page) return;
     asked.current = null;
+    const detail = { page: request.page, hits: pageCache.hits, misses: pageCache.misses };
+    // The page is in the document now; the frame that paints it comes next.
+    performance.measure("gw-page-committed", { start: request.at, end: performance.now(), detail });
     requestAnimationFrame(() => {
-      performance.measure("gw-page-shown", { start: request.at, end: performance.now(), detail: { page: request.page, hits: pageCache.hits, misses: pageCache.misses } });
+      performance.measure("gw-page-shown", { start: request.at, end: performance.now(), detail });
     });
   }, [shownData, loading]);
 
@@ -147,6 +150,10 @@ function TableView({ table }: { table: UnifiedTable }) {
     toast.success(shown ? `Column "${column}" is now visible` : `Column "${column}" is now hidden`);
     void show();
   };
+  // One function for the grid's whole life, so a re-render of the screen (status, loading) leaves the memoised grid alone.
+  const setColumnShownRef = useRef(setColumnShown);
+  setColumnShownRef.current = setColumnShown;
+  const hideColumn = useCallback((column: string) => setColumnShownRef.current(column, false), []);
   const isShown = (column: string) => !selected || selected.length === 0 || selected.includes(column);
 
   const copy = async () => {
@@ -326,7 +333,7 @@ function TableView({ table }: { table: UnifiedTable }) {
             columns={gridColumns}
             rows={gridRows}
             firstRowNumber={first}
-            onHideColumn={(c) => setColumnShown(c, false)}
+            onHideColumn={hideColumn}
             className={loading ? "flex-1 opacity-60" : "flex-1"}
           />
         ) : (
