@@ -27,6 +27,7 @@ class TableHarness : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
     EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 0});
     register_table_commands(registry_);
   }
@@ -43,6 +44,10 @@ class TableHarness : public ::testing::Test {
   }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static void write_raw(const std::filesystem::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
+  }
 
   std::string write(const std::string& name, const std::string& content) {
     const std::string p = path(name);

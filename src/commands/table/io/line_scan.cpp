@@ -20,10 +20,14 @@ constexpr std::size_t kReadBlock = 1 << 20;
 // Bit i is set when byte i of the 64-byte block equals c.
 inline std::uint64_t match_mask(const char* p, char c) {
   const __m128i needle = _mm_set1_epi8(c);
-  const auto m0 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle)));
-  const auto m1 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), needle)));
-  const auto m2 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), needle)));
-  const auto m3 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), needle)));
+  const auto m0 = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle)));
+  const auto m1 = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), needle)));
+  const auto m2 = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), needle)));
+  const auto m3 = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), needle)));
   return std::uint64_t(m0) | (std::uint64_t(m1) << 16) | (std::uint64_t(m2) << 32) | (std::uint64_t(m3) << 48);
 }
 
@@ -138,7 +142,7 @@ Result<RecordOffsets> find_record_offsets(const std::string& path, const std::ve
   std::uint64_t base = 0;         // file offset of the current block
   std::uint64_t next_record = 0;  // index of the record that starts at the next record end + 1
   bool header_done = false;
-  std::size_t target = 0;         // index into records
+  std::size_t target = 0;  // index into records
   // Record ends still to pass before the next point of interest.
   auto wanted_for_next = [&]() -> std::uint64_t {
     if (!header_done) return 1;
@@ -186,6 +190,65 @@ Result<RecordOffsets> find_record_offsets(const std::string& path, const std::ve
     // A final record without a line break starts where the last line ended.
     out.starts.push_back(base);
   }
+  return out;
+}
+
+Result<RecordMarks> scan_record_marks(const std::string& path, std::uint64_t stride) {
+  using R = Result<RecordMarks>;
+  if (stride == 0) stride = 1;
+  Fd f{open_input_file(path)};
+  if (f.fd < 0) return R::failure(os_error_text(errno));
+  ::posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  RecordMarks out;
+  BlockReader reader(f.fd);
+  std::uint64_t newlines = 0;
+  std::uint64_t ends_seen = 0;  // record ends so far; end 0 closes the header
+  std::uint64_t next_mark = 0;  // the end after which the next marked record starts
+  std::uint64_t in_quotes = 0;
+  std::uint64_t base = 0;
+  char last = '\n';
+  bool header_found = false;
+  auto step = [&](const char* p, std::uint64_t at) {
+    const std::uint64_t inside = prefix_xor(match_mask(p, '"')) ^ in_quotes;
+    in_quotes = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+    const std::uint64_t lines = match_mask(p, '\n');
+    newlines += static_cast<std::uint64_t>(std::popcount(lines));
+    const std::uint64_t ends = lines & ~inside;
+    const auto n = static_cast<std::uint64_t>(std::popcount(ends));
+    while (ends_seen + n > next_mark) {
+      std::uint64_t e = ends;
+      for (std::uint64_t k = ends_seen; k < next_mark; ++k) e &= e - 1;
+      const std::uint64_t start = at + static_cast<std::uint64_t>(std::countr_zero(e)) + 1;
+      if (!header_found) {
+        header_found = true;
+        out.header_end = start;
+      }
+      out.marks.push_back(start);
+      next_mark += stride;
+    }
+    ends_seen += n;
+  };
+  for (;;) {
+    const ssize_t n = reader.next();
+    if (n < 0) return R::failure(os_error_text(errno));
+    if (n == 0) break;
+    const auto size = static_cast<std::size_t>(n);
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64) step(reader.data() + i, base + i);
+    if (i < size) {
+      // The last bytes of a block, padded with bytes that match nothing.
+      char tail[64] = {};
+      std::memcpy(tail, reader.data() + i, size - i);
+      step(tail, base + i);
+    }
+    last = reader.data()[size - 1];
+    base += size;
+  }
+  out.file_size = base;
+  if (!header_found) out.header_end = base;
+  std::uint64_t lines = newlines;
+  if (base > 0 && last != '\n') ++lines;  // a final line without its line break
+  out.rows = lines == 0 ? 0 : lines - 1;
   return out;
 }
 

@@ -45,4 +45,15 @@ struct RecordOffsets {
 };
 Result<RecordOffsets> find_record_offsets(const std::string& path, const std::vector<std::uint64_t>& records);
 
+// One pass over a file for its row count (as count_csv_rows) and the start of
+// every `stride`-th data record (marks[k] = start of record k * stride; record
+// 0 starts at the header's end). Failure: the operating system's text.
+struct RecordMarks {
+  std::uint64_t rows = 0;
+  std::uint64_t header_end = 0;
+  std::uint64_t file_size = 0;
+  std::vector<std::uint64_t> marks;
+};
+Result<RecordMarks> scan_record_marks(const std::string& path, std::uint64_t stride);
+
 }  // namespace gw::table::io

@@ -10,6 +10,7 @@
 #include "commands/table/io/csv_schema.h"
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/log.h"
+#include "commands/table/io/row_index.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,10 +46,11 @@ Outcome csv_metadata(const std::string& path, std::uint64_t filesize, std::int64
   ProbeFailure failure;
   auto schema = probe_csv_header(path, failure);
   if (!schema)
-    return Outcome::failure((failure.io_failure ? "Failed to read CSV header: " : "Failed to parse CSV header: ") + failure.text);
+    return Outcome::failure((failure.io_failure ? "Failed to read CSV header: " : "Failed to parse CSV header: ") +
+                            failure.text);
   kLog.info(kTag + "CSV header read in " + step.text() + "ms - " + std::to_string(schema->names.size()) + " columns");
   Stopwatch count_step;
-  auto rows = count_csv_rows(path);
+  auto rows = count_csv_rows_indexed(path);
   if (!rows) return Outcome::failure(rows.error());
   kLog.info(kTag + "Row counting completed in " + count_step.text() + "ms - " + std::to_string(*rows) + " rows");
   kLog.info(kTag + "CSV completed in " + step.text() + "ms");
@@ -102,7 +104,8 @@ Outcome run(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return Outcome::failure("Failed to get file metadata: " + os_error_text(errno));
   if (!S_ISREG(st.st_mode))
-    return Outcome::failure("Failed to get file metadata: " + os_error_text(S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile));
+    return Outcome::failure("Failed to get file metadata: " +
+                            os_error_text(S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile));
   const auto filesize = static_cast<std::uint64_t>(st.st_size);
   if (st.st_mtim.tv_sec < 0)
     return Outcome::failure("Failed to convert modified time: second time provided was later than self");

@@ -4,16 +4,17 @@
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
 #include "commands/table/engine/duck.h"
-#include "commands/table/engine/json_depth.h"
 #include "commands/table/engine/json_columns.h"
+#include "commands/table/engine/json_depth.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
 #include "commands/table/io/commands.h"
-#include "commands/table/io/csv_schema.h"
 #include "commands/table/io/csv_page.h"
+#include "commands/table/io/csv_schema.h"
 #include "commands/table/io/csv_slice.h"
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/log.h"
+#include "commands/table/io/row_index.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -86,7 +87,8 @@ Result<Page> csv_page(const TableDataRequest& rq) {
     auto schema = infer_csv_schema(rq.path, 1);
     if (!schema) {
       const bool io_failure = schema.error().rfind("empty CSV", 0) != 0;
-      return R::failure((io_failure ? "Failed to read CSV metadata: " : "Failed to parse CSV metadata: ") + schema.error());
+      return R::failure((io_failure ? "Failed to read CSV metadata: " : "Failed to parse CSV metadata: ") +
+                        schema.error());
     }
     p.names = schema->names;
   }
@@ -94,7 +96,7 @@ Result<Page> csv_page(const TableDataRequest& rq) {
     kLog.info(kTag + "Using provided total_rows: " + std::to_string(*rq.total_rows));
     p.total = *rq.total_rows;
   } else {
-    auto rows = count_csv_rows(rq.path);
+    auto rows = count_csv_rows_indexed(rq.path);
     if (!rows) return R::failure(rows.error());
     p.total = *rows;
   }
@@ -106,14 +108,13 @@ Result<Page> csv_page(const TableDataRequest& rq) {
     kLog.info(kTag + "Using column selection: " + std::to_string(p.names.size()) + " columns");
   auto file_error = [&](const std::string& text) { return R::failure(errors::describe_csv_file_error(text, rq.path)); };
 
-  // Scan to the page's first record, then parse only the page.
-  std::vector<std::uint64_t> wanted;
-  if (span.inside) wanted = {span.offset, span.offset + span.rows};
+  // Find the page's first record (from the row index's nearest mark when the
+  // file has a valid index, else by a scan from the start), then parse only the page.
   // Opening and reading failures are input problems, worded like execute_sql's.
   auto io_error = [&](const std::string& text) {
     return R::failure("[" + file_name_or_path(rq.path) + "] Failed to read CSV: " + text);
   };
-  auto offsets = find_record_offsets(rq.path, wanted);
+  auto offsets = span.inside ? find_page_offsets(rq.path, span.offset, span.rows) : find_record_offsets(rq.path, {});
   if (!offsets) return io_error(offsets.error());
   const std::uint64_t begin = span.inside ? offsets->starts[0] : offsets->header_end;
   const std::uint64_t end = span.inside ? offsets->starts[1] : offsets->header_end;
@@ -122,7 +123,8 @@ Result<Page> csv_page(const TableDataRequest& rq) {
   auto page = read_csv_page(*bytes, p.names, span.rows, span.offset + 1);
   if (!page) return file_error(page.error());
   p.columns = std::move(page).value();
-  kLog.info(kTag + "Step 2 (page read) completed in " + step.text() + "ms - loaded " + std::to_string(p.columns.rows) + " rows");
+  kLog.info(kTag + "Step 2 (page read) completed in " + step.text() + "ms - loaded " + std::to_string(p.columns.rows) +
+            " rows");
   return p;
 }
 
@@ -163,20 +165,21 @@ Result<Page> parquet_page(const TableDataRequest& rq) {
   // a file with its own file_row_number column falls back to OFFSET.
   const std::string ranged =
       "SELECT " + (p.names.empty() ? std::string("* EXCLUDE (file_row_number)") : projection(p.names)) +
-      " FROM read_parquet(" + engine::file_literal(rq.path) + ", file_row_number = true) WHERE file_row_number >= " +
-      std::to_string(span.offset) + " AND file_row_number < " + std::to_string(span.offset + span.rows) +
-      " ORDER BY file_row_number";
-  const std::string sql =
-      span.inside ? "SELECT " + projection(p.names) + " FROM " + reader + " LIMIT " + std::to_string(span.rows) +
-                        " OFFSET " + std::to_string(span.offset)
-                  : "SELECT " + projection(p.names) + " FROM " + reader + " LIMIT 0";
-  auto page = span.inside ? engine::select_as_json_columns(**session, ranged)
-                          : engine::select_as_json_columns(**session, sql);
+      " FROM read_parquet(" + engine::file_literal(rq.path) +
+      ", file_row_number = true) WHERE file_row_number >= " + std::to_string(span.offset) + " AND file_row_number < " +
+      std::to_string(span.offset + span.rows) + " ORDER BY file_row_number";
+  const std::string sql = span.inside ? "SELECT " + projection(p.names) + " FROM " + reader + " LIMIT " +
+                                            std::to_string(span.rows) + " OFFSET " + std::to_string(span.offset)
+                                      : "SELECT " + projection(p.names) + " FROM " + reader + " LIMIT 0";
+  auto page =
+      span.inside ? engine::select_as_json_columns(**session, ranged) : engine::select_as_json_columns(**session, sql);
   if (!page && span.inside) page = engine::select_as_json_columns(**session, sql);
   if (!page)
-    return R::failure((span.inside ? "Failed to read Parquet page: " : "Failed to read Parquet: ") + engine_text(page.error()));
+    return R::failure((span.inside ? "Failed to read Parquet page: " : "Failed to read Parquet: ") +
+                      engine_text(page.error()));
   p.columns = std::move(page).value();
-  kLog.info(kTag + "Step 2 (page read) completed in " + step.text() + "ms - loaded " + std::to_string(p.columns.rows) + " rows");
+  kLog.info(kTag + "Step 2 (page read) completed in " + step.text() + "ms - loaded " + std::to_string(p.columns.rows) +
+            " rows");
   return p;
 }
 
@@ -213,7 +216,8 @@ Result<Page> json_page(const TableDataRequest& rq, bool lines) {
   auto page = engine::select_as_json_columns(**session, sql);
   if (!page) return R::failure(read_failure + engine_text(page.error()));
   p.columns = std::move(page).value();
-  kLog.info(kTag + "Step 2 (page slice) completed in " + step.text() + "ms - loaded " + std::to_string(p.columns.rows) + " rows");
+  kLog.info(kTag + "Step 2 (page slice) completed in " + step.text() + "ms - loaded " + std::to_string(p.columns.rows) +
+            " rows");
   return p;
 }
 
@@ -241,7 +245,8 @@ Outcome run(const TableDataRequest& rq, const Stopwatch& total) {
   }
   if (!page) return Outcome::failure(page.error());
   Page& p = page.value();
-  kLog.info(kTag + "page_df prep completed in " + total.text() + "ms - loaded " + std::to_string(p.columns.rows) + " rows");
+  kLog.info(kTag + "page_df prep completed in " + total.text() + "ms - loaded " + std::to_string(p.columns.rows) +
+            " rows");
 
   Stopwatch prep;
   json data = json::object();
@@ -266,9 +271,8 @@ Outcome run(const TableDataRequest& rq, const Stopwatch& total) {
 
 Outcome get_table_data(const TableDataRequest& rq) {
   Stopwatch total;
-  kLog.info(kTag + "Starting - file: " + rq.path + ", page: " + std::to_string(rq.page) +
-            ", page_size: " + std::to_string(rq.page_size) + ", total_rows: " + optional_count(rq.total_rows) +
-            ", column_names: " +
+  kLog.info(kTag + "Starting - file: " + rq.path + ", page: " + std::to_string(rq.page) + ", page_size: " +
+            std::to_string(rq.page_size) + ", total_rows: " + optional_count(rq.total_rows) + ", column_names: " +
             optional_count(rq.column_names ? std::optional<std::uint64_t>(rq.column_names->size()) : std::nullopt));
   try {
     return run(rq, total);
