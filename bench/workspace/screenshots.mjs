@@ -38,7 +38,9 @@ async function until(body, timeoutMs = 20000) {
   }
 }
 async function shot(name) {
-  await sleep(400);
+  // A notice left from the step before would cover the screen being shown.
+  await run(`document.querySelectorAll("[data-sonner-toast] [data-close-button]").forEach((b) => b.click()); return true;`);
+  await sleep(600);
   const png = await app.request("GET", app.s("/screenshot"));
   writeFileSync(join(outDir, `${name}.png`), Buffer.from(png, "base64"));
   console.log("wrote", join(outDir, `${name}.png`));

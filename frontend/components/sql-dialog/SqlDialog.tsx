@@ -182,7 +182,7 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
           aria-describedby="sql-dialog-description"
           className={cn(
             "fixed top-1/2 left-1/2 z-50 flex max-h-[calc(100vh-32px)] -translate-x-1/2 -translate-y-1/2 flex-col rounded-lg border border-border bg-background shadow-xl",
-            wide ? "w-[85vw]" : "w-[max(50vw,min(560px,calc(100vw-32px)))]",
+            wide ? "w-[calc(100vw-32px)] lg:w-[85vw]" : "w-[max(50vw,min(560px,calc(100vw-32px)))]",
           )}
         >
           <div className="flex items-start gap-3 border-b border-border px-5 py-4">
@@ -199,8 +199,9 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
             </Dialog.Close>
           </div>
 
-          <div className={cn("flex min-h-0 flex-1 gap-5 overflow-hidden p-5", !wide && "flex-col")}>
-            <div className={cn("flex min-h-0 flex-col gap-4 overflow-y-auto", wide ? "w-[500px] shrink-0" : "w-full")}>
+          {/* Side by side only where both panes fit; a narrow window stacks them and scrolls the whole body. */}
+          <div className={cn("flex min-h-0 flex-1 flex-col gap-5 overflow-y-auto p-5", wide && "lg:flex-row lg:overflow-hidden")}>
+            <div className={cn("flex flex-col gap-4", wide ? "lg:min-h-0 lg:w-[500px] lg:shrink-0 lg:overflow-y-auto" : "w-full")}>
               <div className="rounded-md border border-border bg-surface px-3 py-2 text-xs text-muted-foreground">
                 <p className="font-medium text-foreground">Table Schema:</p>
                 <p>
