@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Takes screenshots of the app's shell under a virtual display: the tables
-# workspace and the chat screen, light and dark, at the default window size
-# and at the smallest one, with a few sample chats and tables in a throwaway
-# database. Usage: scripts/screenshots.sh [output folder] (default docs/screenshots/shell);
+# Takes screenshots of the real app under a virtual display, light and dark, at
+# the default window size and at the smallest one:
+#   scripts/screenshots.sh [shell] [out]  the shell with sample chats and tables (default docs/screenshots/shell)
+#   scripts/screenshots.sh tables [out]   tables landing, a table, the SQL dialog with results (default docs/screenshots)
+#   scripts/screenshots.sh chat [out]     a new user's walk through account, a chat run and help, against the
+#                                         fake model server and a local page (default docs/screenshots/chat)
 # GRIDWREN_BINARY picks the binary (default build/gridwren).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-OUT=$(realpath -m "${1:-docs/screenshots/shell}")
+SET=shell
+case "${1:-}" in shell | tables | chat) SET=$1; shift ;; esac
+case $SET in
+  shell) DEFAULT_OUT=docs/screenshots/shell ;;
+  tables) DEFAULT_OUT=docs/screenshots ;;
+  chat) DEFAULT_OUT=docs/screenshots/chat ;;
+esac
+OUT=$(realpath -m "${1:-$DEFAULT_OUT}")
 export GRIDWREN_BINARY=$(realpath "${GRIDWREN_BINARY:-build/gridwren}")
 [ -x "$GRIDWREN_BINARY" ] || { echo "screenshots: no app at $GRIDWREN_BINARY (build it first: scripts/build.sh)" >&2; exit 1; }
 NODE="$ROOT/third_party/node/bin/node"
@@ -15,8 +24,17 @@ NODE="$ROOT/third_party/node/bin/node"
 mkdir -p "$OUT"
 export GW_SHOTS_OUT="$OUT" GW_SHOTS_HARNESS="$ROOT/tests/e2e/webdriver.mjs"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+XVFB=(xvfb-run -a -s "-screen 0 1600x1000x24")
 
-exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- "$NODE" --input-type=module -e '
+if [ "$SET" = tables ]; then
+  exec "${XVFB[@]}" dbus-run-session -- "$NODE" bench/workspace/screenshots.mjs "$OUT"
+fi
+if [ "$SET" = chat ]; then
+  # The provider key is saved as a user saves it, into a throwaway keyring.
+  exec "${XVFB[@]}" dbus-run-session -- tests/facilities/with_keyring.sh "$NODE" scripts/screenshots/chat.mjs
+fi
+
+exec "${XVFB[@]}" dbus-run-session -- "$NODE" --input-type=module -e '
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 const webdriver = await import(process.env.GW_SHOTS_HARNESS);

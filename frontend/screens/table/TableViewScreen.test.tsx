@@ -114,6 +114,25 @@ describe("table screen", () => {
     expect(copied.split("\n").slice(0, 2)).toEqual(['id,"name, full"', "1,name 1"]);
   });
 
+  it("copies the page with Ctrl+C, unless text is selected or a field has focus", async () => {
+    open(entry("keys"));
+    await waitFor(() => expect(status()).toMatch(/^Showing 1-100/));
+    const copies = () => calls.filter((c) => c.cmd === "clipboard.write_text").length;
+    const field = document.body.appendChild(document.createElement("input"));
+    fireEvent.keyDown(field, { key: "c", ctrlKey: true });
+    const selected = document.body.appendChild(document.createElement("p"));
+    selected.textContent = "chosen words";
+    window.getSelection()!.selectAllChildren(selected);
+    fireEvent.keyDown(window, { key: "c", ctrlKey: true });
+    expect(copies()).toBe(0);
+    window.getSelection()!.removeAllRanges();
+    fireEvent.keyDown(window, { key: "c", ctrlKey: true });
+    await screen.findByText("Copied 100 rows to clipboard");
+    expect(copies()).toBe(1);
+    field.remove();
+    selected.remove();
+  });
+
   it("jumps to the last page by number", async () => {
     open(entry("jump"));
     await waitFor(() => expect(status()).toMatch(/^Showing 1-100/));

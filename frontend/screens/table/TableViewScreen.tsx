@@ -240,11 +240,15 @@ function TableView({ table }: { table: UnifiedTable }) {
     s: () => void exportCsv(),
     r: () => void refresh(),
     i: () => setInfoOpen(true),
+    c: () => void copy(),
   };
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;
-      const action = keys.current[e.key.toLowerCase()];
+      const key = e.key.toLowerCase();
+      // Ctrl+C copies the page only when it would copy nothing else: no selected text, no field in use.
+      if (key === "c" && (isEditable(e.target) || (window.getSelection()?.toString() ?? "") !== "")) return;
+      const action = keys.current[key];
       if (!action) return;
       e.preventDefault();
       if (loading || anyDialog) return;
@@ -392,6 +396,10 @@ function TableView({ table }: { table: UnifiedTable }) {
       )}
     </>
   );
+}
+
+function isEditable(target: EventTarget | null): boolean {
+  return target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
 }
 
 async function readSnapshot(tableId: string) {
