@@ -1,11 +1,13 @@
 #include "commands/table/analytics/execute_sql.h"
 
 #include "app/folders.h"
+#include "commands/table/analytics/columnar_cache.h"
 #include "commands/table/analytics/sql_sandbox.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/job.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/common/output_file.h"
+#include "commands/table/common/table_cache.h"
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
 #include "commands/table/engine/readers.h"
@@ -45,7 +47,7 @@ std::string suggest_only_data(std::string text) {
 
 // Parquet, JSON and JSON Lines inputs are read by the reader of their kind
 // (with the same checks as paging them); any other extension is CSV.
-Result<bool> load_file(SqlSandbox& sandbox, const std::string& path) {
+Result<bool> read_file_into(SqlSandbox& sandbox, const std::string& path) {
   using R = Result<bool>;
   const std::string name = "[" + file_name_or_path(path) + "] ";
   const auto ext = extension_of(path);
@@ -163,12 +165,51 @@ class FullResultFile {
   Stopwatch clock_;
 };
 
+// A columnar copy found damaged while a query read it (DuckDB checks every block).
+bool is_damaged_copy_error(const std::string& text) {
+  return text.find("IO Error") != std::string::npos || text.find("Corrupt") != std::string::npos;
+}
+
+// Loads `data` from a file, through its columnar copy when one exists for the
+// file's current contents (CSV, JSON and JSON Lines); the first load keeps one.
+// `copy_used` tells whether the query will read a copy.
+Result<bool> load_file(SqlSandbox& sandbox, const std::string& path, bool allow_copy, bool& copy_used) {
+  copy_used = false;
+  const auto ext = extension_of(path);
+  const bool copyable = allow_copy && (!ext || ext->kind != FileKind::Parquet);
+  std::optional<ColumnarCopy> copy = copyable ? columnar_copy_of(path) : std::nullopt;
+  if (copy && copy->present) {
+    // Only a regular file that can be opened is answered from its copy.
+    const int fd = open_input_file(path);
+    if (fd >= 0) {
+      ::close(fd);
+      if (sandbox.load_copy(copy->file.string())) {
+        cache::touch(copy->file);
+        kLog.info(kTag + "Using the columnar copy of the file");
+        copy_used = true;
+        return true;
+      }
+      // A copy the engine cannot open is removed and the file read again.
+      ::unlink(copy->file.c_str());
+    }
+  }
+  if (auto ok = read_file_into(sandbox, path); !ok) return ok;
+  if (copy) keep_columnar_copy(sandbox, *copy);
+  return true;
+}
+
 struct TaskAnswer {
   std::string csv;
   std::optional<std::string> output_path;
 };
 
-Result<TaskAnswer> run_task(const SqlRequest& rq) {
+// Whether the query read a columnar copy, and whether that copy proved damaged.
+struct CopyUse {
+  bool used = false;
+  bool damaged = false;
+};
+
+Result<TaskAnswer> run_task(const SqlRequest& rq, bool allow_copy, CopyUse& copy) {
   using R = Result<TaskAnswer>;
   Stopwatch task;
   auto scratch = TempDir::create();
@@ -184,7 +225,7 @@ Result<TaskAnswer> run_task(const SqlRequest& rq) {
       return R::failure("CSV parsing failed: " + errors::describe_csv_text_error(engine_text(ok.error())));
   } else {
     kLog.info(kTag + "Reading from file: " + *rq.input_path);
-    if (auto ok = load_file(*sandbox, *rq.input_path); !ok) return R::failure(ok.error());
+    if (auto ok = load_file(*sandbox, *rq.input_path, allow_copy, copy.used); !ok) return R::failure(ok.error());
   }
   kLog.info(kTag + "CSV read latency: " + step.text() + "ms");
 
@@ -192,6 +233,10 @@ Result<TaskAnswer> run_task(const SqlRequest& rq) {
   if (auto ok = sandbox->lock_down(); !ok) return R::failure("SQL error: " + engine_text(ok.error()));
   auto stream = sandbox->stream_select(rq.sql);
   if (!stream) return R::failure(describe_query_failure(stream.error()));
+  auto query_failure = [&](const std::string& raw) {
+    if (copy.used && is_damaged_copy_error(raw)) copy.damaged = true;
+    return R::failure(describe_query_failure(raw));
+  };
 
   // The answer streams: the first maxRows rows are kept for the inline text,
   // and once there are more, every row goes on to the full-result file.
@@ -203,7 +248,7 @@ Result<TaskAnswer> run_task(const SqlRequest& rq) {
   std::uint64_t n = 0;
   for (;;) {
     auto more = rows_in.next();
-    if (!more) return R::failure(describe_query_failure(more.error()));
+    if (!more) return query_failure(more.error());
     if (!*more) break;
     if (!write) write.emplace();
     const std::uint64_t rows = rows_in.rows();
@@ -267,7 +312,14 @@ Outcome execute_sql(const SqlRequest& rq) {
   kLog.info(kTag + "Starting - input: " + (rq.csv_data ? "csv_data" : "file_path") + ", SQL: " + rq.sql);
   Result<TaskAnswer> answer = Result<TaskAnswer>::failure("");
   try {
-    answer = run_task(rq);
+    CopyUse copy;
+    answer = run_task(rq, true, copy);
+    if (!answer && copy.damaged) {
+      // The damaged copy is dropped and the query answered from the file.
+      if (auto copy = columnar_copy_of(*rq.input_path)) ::unlink(copy->file.c_str());
+      kLog.warn(kTag + "The columnar copy could not be read; reading the file again");
+      answer = run_task(rq, false, copy);
+    }
   } catch (const std::exception& e) {
     answer = Result<TaskAnswer>::failure(std::string("Task execution error: ") + e.what());
   }

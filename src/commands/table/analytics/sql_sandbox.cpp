@@ -75,6 +75,22 @@ Result<bool> SqlSandbox::load_with_reader(const std::string& reader) {
   return session_->exec("CREATE TABLE data AS SELECT * FROM " + reader);
 }
 
+Result<bool> SqlSandbox::load_copy(const std::string& copy_file) {
+  if (auto ok = session_->exec("ATTACH " + engine::linked_file_literal(copy_file) + " AS gw_copy (READ_ONLY)"); !ok)
+    return ok;
+  auto ok = session_->exec("CREATE VIEW data AS SELECT * FROM gw_copy.data");
+  if (!ok) (void)session_->exec("DETACH gw_copy");
+  return ok;
+}
+
+Result<bool> SqlSandbox::save_copy(const std::string& path) {
+  if (auto ok = session_->exec("ATTACH " + engine::sql_literal(path) + " AS gw_store"); !ok) return ok;
+  auto ok = session_->exec("CREATE TABLE gw_store.data AS SELECT * FROM data");
+  auto detached = session_->exec("DETACH gw_store");
+  if (!ok) return ok;
+  return detached;
+}
+
 Result<bool> SqlSandbox::lock_down() {
   if (auto ok = install_dialect_macros(*session_.con); !ok) return ok;
   std::string paths = "[";

@@ -26,6 +26,11 @@ class SqlSandbox {
   // `data` as a table read by `reader` (SQL for a FROM clause naming one
   // Parquet or JSON input through the engine's own readers).
   Result<bool> load_with_reader(const std::string& reader);
+  // `data` as a view over the table of a columnar copy (attached read-only
+  // through a link in the engine's private folder). Failure: the engine's text.
+  Result<bool> load_copy(const std::string& copy_file);
+  // Writes `data` as a new database file at `path` (before lock_down).
+  Result<bool> save_copy(const std::string& path);
   Result<bool> lock_down();
 
   // Starts one SELECT; its answer streams out as text. Failure: the engine's text.

@@ -133,8 +133,10 @@ Result<Session> open_reader_session() {
   static std::string failure;
   std::call_once(once, [] {
     auto db = Database::open_in_memory();
-    if (db) shared = std::move(db).value();
-    else failure = db.error();
+    if (db)
+      shared = std::move(db).value();
+    else
+      failure = db.error();
   });
   if (!shared) return Result<Session>::failure(failure);
   auto con = shared->connect();
@@ -144,8 +146,13 @@ Result<Session> open_reader_session() {
 
 std::string file_literal(const std::string& path) {
   const bool plain = path.find_first_of("*?[]{}\\") == std::string::npos;
+  if (plain) return sql_literal(path);
+  return linked_file_literal(path);
+}
+
+std::string linked_file_literal(const std::string& path) {
   const std::string& dir = process_defaults().private_directory;
-  if (plain || dir.empty()) return sql_literal(path);
+  if (dir.empty()) return sql_literal(path);
   static std::atomic<std::uint64_t> counter{0};
   std::error_code ec;
   const std::filesystem::path links = std::filesystem::path(dir) / "links";

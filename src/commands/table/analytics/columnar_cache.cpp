@@ -1,0 +1,68 @@
+#include "commands/table/analytics/columnar_cache.h"
+
+#include "commands/table/common/table_cache.h"
+#include "facilities/log/logger.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace gw::table::analytics {
+
+namespace {
+
+const log::Logger kLog("gridwren::commands::table::analytics");
+// Part of every copy's name: a change to how tables are loaded for SQL must change it.
+const std::string kKind = "columns1";
+
+std::string hex(std::uint64_t v) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+std::uint64_t fnv1a(const std::string& text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+std::optional<ColumnarCopy> columnar_copy_of(const std::string& path) {
+  auto key = cache::key_of(path);
+  if (!key) return std::nullopt;
+  auto dir = cache::folder();
+  if (!dir) return std::nullopt;
+  ColumnarCopy copy;
+  // "<kind>-<hash of the path>" names every copy of the path; the key's hash names this one.
+  copy.file = cache::side_file(*dir, kKind, *key, "-" + hex(fnv1a(key->text())) + ".duckdb");
+  std::error_code ec;
+  copy.present = std::filesystem::is_regular_file(copy.file, ec);
+  return copy;
+}
+
+void keep_columnar_copy(SqlSandbox& sandbox, const ColumnarCopy& copy) {
+  const auto temp = cache::temp_name(copy.file);
+  if (auto ok = sandbox.save_copy(temp.string()); !ok) {
+    kLog.warn("[execute_sql] Could not keep a columnar copy: " + ok.error());
+    ::unlink(temp.c_str());
+    ::unlink((temp.string() + ".wal").c_str());
+    return;
+  }
+  // Copies of the path's earlier contents are of no further use.
+  const std::string name = copy.file.filename().string();
+  const std::string family = name.substr(0, name.rfind('-') + 1);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(copy.file.parent_path(), ec)) {
+    const std::string other = e.path().filename().string();
+    if (other != name && other.rfind(family, 0) == 0) ::unlink(e.path().c_str());
+  }
+  if (auto ok = cache::publish(temp, copy.file); !ok)
+    kLog.warn("[execute_sql] Could not keep a columnar copy: " + ok.error());
+}
+
+}  // namespace gw::table::analytics
