@@ -8,6 +8,7 @@
 #include "app/outcome.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,7 +25,6 @@ enum class ViewTheme {
 
 struct ViewRequest {
   std::string label;
-  std::string url;    // absolute address to load first
   std::string title;  // title of the standalone window, when the view gets one
   // The window to lay the view over. Absent, or naming no window: the view gets
   // a top-level window of its own.
@@ -33,6 +33,30 @@ struct ViewRequest {
 };
 
 enum class PageLoadEvent { Started, Committed, Finished, Failed };
+
+// Where a navigation goes.
+struct NavigationTarget {
+  enum class Kind { Address, Back, Forward, Reload };
+  Kind kind = Kind::Address;
+  std::string address;  // Address only: absolute, or relative to the page shown now
+
+  static NavigationTarget to(std::string address) { return {Kind::Address, std::move(address)}; }
+};
+
+// What became of a navigation a command started, as the view's load events tell it.
+struct NavigationEvent {
+  enum class Kind {
+    Committed,   // a new document exists; scripts handed to the view run in it from now on
+    Failed,      // the page could not be loaded
+    Superseded,  // `navigate` started a later navigation of the same view
+  };
+  Kind kind;
+  std::string address;  // the page committed or failed
+  std::string reason;   // Failed: why, in the engine's words
+};
+
+using NavigationListener = std::function<void(const NavigationEvent&)>;
+using NavigationId = std::uint64_t;
 
 class BrowserViews {
  public:
@@ -45,9 +69,20 @@ class BrowserViews {
   // True when a live browser view carries the label.
   virtual bool view_exists(std::string_view label) const = 0;
 
-  // Builds the view and starts loading its address. Fails when the label is
-  // taken by any window.
+  // Builds an empty view; `navigate` gives it its first page. Fails when the
+  // label is taken by any window.
   virtual Status create(const ViewRequest& request) = 0;
+
+  // Starts a navigation and follows it through the view's load events.
+  // Answers nullopt when nothing is to be loaded (no history in that direction,
+  // a jump inside the page shown now, a javascript: address run in the page);
+  // the listener is then never called. Otherwise the listener hears, until
+  // `stop_following`: each Committed of this navigation and of the redirects the
+  // page starts after it committed, and at most one Failed or Superseded, after
+  // which it hears nothing more. Closing the view fails the navigation.
+  virtual Result<std::optional<NavigationId>> navigate(std::string_view label, const NavigationTarget& target,
+                                                       NavigationListener listener) = 0;
+  virtual void stop_following(std::string_view label, NavigationId id) = 0;
 
   // Hands a script to the page without waiting for it; scripts report back
   // through the page bridge. A view whose first page has not committed yet

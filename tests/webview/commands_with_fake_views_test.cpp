@@ -30,7 +30,8 @@ class FakeViewsTest : public ::testing::Test {
   }
 
   void create(const std::string& label, const std::string& parent = "main") {
-    ASSERT_TRUE(call("create_webview", {{"label", label}, {"url", "https://example.com/"}, {"parentLabel", parent}}).ok());
+    ASSERT_TRUE(
+        call("create_webview", {{"label", label}, {"url", "https://example.com/"}, {"parentLabel", parent}}).ok());
   }
 
   std::string answer = R"({"success":true})";
@@ -67,16 +68,18 @@ TEST_F(FakeViewsTest, PlatformFailuresBecomeTheCommandsErrorTexts) {
   EXPECT_EQ(call("close_webview", {{"label", "v"}}).error(), "Failed to close webview: close refused");
   EXPECT_TRUE(webviews.contains("v")) << "a failed close leaves the registration";
   views.fail_theme.insert("v");
-  EXPECT_EQ(call("change_webview_theme", {{"label", "v"}, {"theme", "dark"}}).error(), "Failed to set theme: theme refused");
+  EXPECT_EQ(call("change_webview_theme", {{"label", "v"}, {"theme", "dark"}}).error(),
+            "Failed to set theme: theme refused");
 
   views.fail_scripts.insert("v");
+  views.fail_navigation.insert("v");
   const std::vector<std::pair<std::string, json>> refused = {
       {"Failed to evaluate script: script refused", {"evaluate", {{"label", "v"}, {"script", "1"}}}},
-      {"Failed to navigate: script refused", {"goto", {{"label", "v"}, {"url", "https://a.test/"}}}},
-      {"Failed to navigate webview: script refused", {"navigate_webview", {{"label", "v"}, {"url", "index.html"}}}},
-      {"Failed to go back: script refused", {"goback", {{"label", "v"}}}},
-      {"Failed to go forward: script refused", {"goforward", {{"label", "v"}}}},
-      {"Failed to reload: script refused", {"reload", {{"label", "v"}}}},
+      {"Failed to navigate: navigation refused", {"goto", {{"label", "v"}, {"url", "https://a.test/"}}}},
+      {"Failed to navigate webview: navigation refused", {"navigate_webview", {{"label", "v"}, {"url", "index.html"}}}},
+      {"Failed to go back: navigation refused", {"goback", {{"label", "v"}}}},
+      {"Failed to go forward: navigation refused", {"goforward", {{"label", "v"}}}},
+      {"Failed to reload: navigation refused", {"reload", {{"label", "v"}}}},
       {"Failed to get content: script refused", {"get_content", {{"label", "v"}}}},
   };
   for (const auto& [error, c] : refused) EXPECT_EQ(call(c[0], c[1]).error(), error) << c[0];
@@ -87,18 +90,19 @@ TEST_F(FakeViewsTest, WaitsEndOnTheirLimitsAndReadTheReport) {
   create("v");
   views.page = nullptr;  // the page never reports
   auto start = views.now;
-  EXPECT_EQ(call("evaluate", {{"label", "v"}, {"script", "1"}}).error(), "Evaluation timeout or failed to store result");
-  EXPECT_EQ(views.now - start, 500ms) << "20 attempts, 25 ms apart";
+  EXPECT_EQ(call("evaluate", {{"label", "v"}, {"script", "1"}}).error(),
+            "Evaluation timeout or failed to store result");
+  EXPECT_EQ(views.now - start, 20000ms) << "the page script budget";
   start = views.now;
   EXPECT_EQ(call("get_content", {{"label", "v"}}).error(), "Timeout while getting content");
-  EXPECT_EQ(views.now - start, 500ms);
+  EXPECT_EQ(views.now - start, 20000ms);
   start = views.now;
   EXPECT_EQ(call("goto", {{"label", "v"}, {"url", "https://b.test/"}, {"waitUntil", "networkidle"}}).error(),
             "Timeout waiting for navigation (strategy: NetworkIdle)");
-  EXPECT_EQ(views.now - start, 30000ms) << "300 attempts, 100 ms apart";
+  EXPECT_EQ(views.now - start, 30000ms) << "from the start of the navigation";
   EXPECT_EQ(webviews.lookup("v")->url, "https://example.com/") << "a failed wait leaves the stored url";
 
-  // A page that reports late: found on the attempt after the report.
+  // A page that reports late wakes its wait the moment it reports.
   views.page = [this](const std::string& label, const std::string&, const std::string& key) {
     views.run_after(60ms, [this, label, key] { results.store(key, "7", std::string_view(label)); });
   };
@@ -106,7 +110,7 @@ TEST_F(FakeViewsTest, WaitsEndOnTheirLimitsAndReadTheReport) {
   Outcome late = call("evaluate", {{"label", "v"}, {"script", "7"}});
   ASSERT_TRUE(late.ok()) << late.error();
   EXPECT_EQ(late.value(), "7");
-  EXPECT_EQ(views.now - start, 75ms);
+  EXPECT_EQ(views.now - start, 60ms);
 
   views.page = [this](const std::string& label, const std::string&, const std::string& key) {
     if (!key.empty()) results.store(key, answer, std::string_view(label));
@@ -158,9 +162,10 @@ TEST_F(FakeViewsTest, EvictionClosesExactlyOneViewAndIsNotUndone) {
   EXPECT_EQ(views.views["d"].url, "gridwren-app://localhost/index.html");
   EXPECT_EQ(webviews.lookup("d")->url, "index.html") << "registered as supplied";
   // A creation that fails after making room has still evicted.
-  EXPECT_EQ(call("create_webview", {{"label", "e"}, {"url", "https://e.test/"}, {"parentLabel", "main"}, {"theme", "sepia"}})
-                .error(),
-            "Invalid theme 'sepia'. Must be 'light', 'dark', or 'auto'");
+  EXPECT_EQ(
+      call("create_webview", {{"label", "e"}, {"url", "https://e.test/"}, {"parentLabel", "main"}, {"theme", "sepia"}})
+          .error(),
+      "Invalid theme 'sepia'. Must be 'light', 'dark', or 'auto'");
   EXPECT_FALSE(webviews.contains("b"));
   EXPECT_FALSE(views.view_exists("e"));
   EXPECT_EQ(webviews.children_of("main").size(), 2u);
@@ -170,6 +175,102 @@ TEST_F(FakeViewsTest, EvictionClosesExactlyOneViewAndIsNotUndone) {
   EXPECT_EQ(views.views["f"].url, "https://f.test/");
   ASSERT_TRUE(call("create_webview", {{"label", "g"}, {"url", "ftp://files.test/a"}}).ok());
   EXPECT_EQ(views.views["g"].url, "gridwren-app://localhost/ftp://files.test/a");
+}
+
+TEST_F(FakeViewsTest, NavigationsWaitForTheirOwnPage) {
+  create("v");
+  // The wait script runs only once the new page has committed.
+  std::vector<std::string> shown_when_waited;
+  views.page = [this, &shown_when_waited](const std::string& label, const std::string& script, const std::string& key) {
+    if (script.find("waitForLoad") != std::string::npos) shown_when_waited.push_back(views.views[label].url);
+    if (!key.empty()) results.store(key, answer, std::string_view(label));
+  };
+  views.load_time = 1500ms;
+  auto start = views.now;
+  ASSERT_TRUE(call("goto", {{"label", "v"}, {"url", "https://slow.test/"}}).ok());
+  EXPECT_EQ(views.now - start, 1500ms);
+  EXPECT_EQ(shown_when_waited, std::vector<std::string>{"https://slow.test/"});
+
+  // "commit" ends at the commit, with no script at all.
+  const auto scripts_before = views.views["v"].scripts.size();
+  start = views.now;
+  ASSERT_TRUE(call("goto", {{"label", "v"}, {"url", "https://c.test/"}, {"waitUntil", "commit"}}).ok());
+  EXPECT_EQ(views.now - start, 1500ms);
+  EXPECT_EQ(views.views["v"].scripts.size(), scripts_before);
+}
+
+TEST_F(FakeViewsTest, FailedLoadsFailAndLeaveTheStoredUrl) {
+  create("v");
+  views.unreachable["http://127.0.0.1:9/"] = "Could not connect: Connection refused";
+  const auto used = webviews.lookup("v")->last_accessed;
+  EXPECT_EQ(call("goto", {{"label", "v"}, {"url", "http://127.0.0.1:9/"}}).error(),
+            "Failed to load 'http://127.0.0.1:9/': Could not connect: Connection refused");
+  EXPECT_EQ(webviews.lookup("v")->url, "https://example.com/");
+  EXPECT_EQ(webviews.lookup("v")->last_accessed, used) << "a failed goto is no use";
+  EXPECT_EQ(call("create_webview", {{"label", "w"}, {"url", "http://127.0.0.1:9/"}}).error(),
+            "Failed to load 'http://127.0.0.1:9/': Could not connect: Connection refused");
+  EXPECT_FALSE(webviews.contains("w"));
+
+  // A view closed while its page loads ends the navigation at once.
+  std::optional<Outcome> answer;
+  dispatcher.dispatch("goto", {{"label", "v"}, {"url", "https://d.test/"}}, Caller{"main", true},
+                      [&](Outcome o) { answer = std::move(o); });
+  ASSERT_TRUE(call("close_webview", {{"label", "v"}}).ok());
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->error(), "Failed to load 'https://d.test/': the view was closed");
+  EXPECT_EQ(results.pending_count(), 0u);
+}
+
+TEST_F(FakeViewsTest, OverlappingNavigationsEndOnTheLaterPage) {
+  create("v");
+  std::optional<Outcome> first, second;
+  dispatcher.dispatch("goto", {{"label", "v"}, {"url", "https://first.test/"}}, Caller{"main", true},
+                      [&](Outcome o) { first = std::move(o); });
+  dispatcher.dispatch("goto", {{"label", "v"}, {"url", "https://second.test/"}}, Caller{"main", true},
+                      [&](Outcome o) { second = std::move(o); });
+  views.run_until([&] { return first.has_value() && second.has_value(); });
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->error(), "Failed to load 'https://first.test/': cancelled by another navigation");
+  EXPECT_TRUE(second->ok()) << second->error();
+  EXPECT_EQ(views.views["v"].url, "https://second.test/");
+  EXPECT_EQ(webviews.lookup("v")->url, "https://second.test/");
+}
+
+TEST_F(FakeViewsTest, HistoryWithoutAnEntryThatWayEndsAtOnce) {
+  create("v");
+  const auto start = views.now;
+  for (const char* command : {"goback", "goforward"}) {
+    EXPECT_TRUE(call(command, {{"label", "v"}}).ok()) << command;
+  }
+  EXPECT_EQ(views.now, start) << "nothing was loaded or waited for";
+  ASSERT_TRUE(call("goto", {{"label", "v"}, {"url", "https://b.test/"}}).ok());
+  ASSERT_TRUE(call("goback", {{"label", "v"}}).ok());
+  EXPECT_EQ(views.views["v"].url, "https://example.com/");
+  ASSERT_TRUE(call("goforward", {{"label", "v"}}).ok());
+  EXPECT_EQ(views.views["v"].url, "https://b.test/");
+  EXPECT_EQ(webviews.lookup("v")->url, "https://b.test/") << "history leaves the stored url alone";
+}
+
+TEST_F(FakeViewsTest, ShowBringsAHiddenViewBackWherePlaced) {
+  create("v");
+  ASSERT_TRUE(call("hide_webview", {{"label", "v"}}).ok());
+  EXPECT_FALSE(views.views["v"].visible);
+  ASSERT_TRUE(call("show_webview", {{"label", "v"}, {"x", 40}, {"y", 50}, {"width", 300}, {"height", 200}}).ok());
+  EXPECT_TRUE(views.views["v"].visible);
+  EXPECT_EQ(views.views["v"].x, 40);
+  EXPECT_EQ(views.views["v"].height, 200);
+}
+
+TEST(WaitLimits, PageScriptBudgetComesFromItsSetting) {
+  const std::vector<std::pair<const char*, long long>> cases = {
+      {"", 20000}, {"5000", 5000}, {"600000", 600000}, {"0", 20000}, {"600001", 20000}, {"12ms", 20000}, {"-5", 20000},
+  };
+  for (const auto& [value, expected] : cases) {
+    ::setenv(webview::WaitLimits::kPageScriptBudgetVariable, value, 1);
+    EXPECT_EQ(webview::WaitLimits::from_environment().page_script.count(), expected) << "'" << value << "'";
+  }
+  ::unsetenv(webview::WaitLimits::kPageScriptBudgetVariable);
+  EXPECT_EQ(webview::WaitLimits::from_environment().navigation, std::chrono::seconds(30));
 }
 
 TEST_F(FakeViewsTest, FailedFirstPageWaitLeavesTheViewUnregistered) {

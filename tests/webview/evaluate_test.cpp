@@ -53,14 +53,14 @@ TEST_F(EvaluateTest, EnvelopesForValuesErrorsAndPromises) {
   };
   for (const auto& c : cases) EXPECT_EQ(eval("page", c.script), c.envelope) << c.script;
   EXPECT_EQ(results.pending_count(), 0u);
-  EXPECT_EQ(results.result_count(), 0u);
+  EXPECT_EQ(results.pending_count(), 0u);
 }
 
 TEST_F(EvaluateTest, ScriptsThatNeverReportTimeOut) {
   create("page", "/plain");
   const std::vector<const char*> silent = {
-      "1 +",                                    // does not compile
-      "new Promise(() => {})",                  // never settles
+      "1 +",                                      // does not compile
+      "new Promise(() => {})",                    // never settles
       "new Promise((r) => setTimeout(r, 2000))",  // settles too late
   };
   for (const char* script : silent) {
@@ -102,7 +102,7 @@ TEST_F(EvaluateTest, HostilePageReachesNothingButItsOwnPendingResults) {
   EXPECT_EQ(attempts["value"]["malformed"], "refused: invalid bridge message: expected {cmd, args}");
   EXPECT_EQ(attempts["value"]["flood"], 0);
   EXPECT_TRUE(views->view_exists("victim"));
-  EXPECT_EQ(results.result_count(), 0u) << "made-up keys never enter the store";
+  EXPECT_EQ(results.pending_count(), 0u) << "made-up keys never enter the store";
 
   // While the victim's script is outstanding, the hostile page learns its key
   // and answers for it: the answer is refused and the victim's wait runs out.
@@ -112,20 +112,23 @@ TEST_F(EvaluateTest, HostilePageReachesNothingButItsOwnPendingResults) {
   ASSERT_EQ(results.pending_keys().size(), 1u);
   const std::string victim_key = results.pending_keys().front();
   ASSERT_TRUE(views
-                  ->run_script("hostile", "window.webkit.messageHandlers.gridwren.postMessage({cmd: 'store_eval_result', "
-                                          "args: {key: '" + victim_key + "', result: '{\"success\":true,\"value\":\"forged\"}'}})"
-                                          ".catch((e) => { window.forgery = e.message; });")
+                  ->run_script("hostile",
+                               "window.webkit.messageHandlers.gridwren.postMessage({cmd: 'store_eval_result', "
+                               "args: {key: '" +
+                                   victim_key +
+                                   "', result: '{\"success\":true,\"value\":\"forged\"}'}})"
+                                   ".catch((e) => { window.forgery = e.message; });")
                   .ok());
   ASSERT_TRUE(spin_until([&] { return victim_answer.has_value(); }));
   EXPECT_EQ(victim_answer->error(), "Evaluation timeout or failed to store result");
   EXPECT_EQ(eval("hostile", "window.forgery")["value"],
             "No script in this view is waiting for key '" + victim_key + "'");
-  EXPECT_EQ(results.result_count(), 0u);
+  EXPECT_EQ(results.pending_count(), 0u);
 
   // The same refusal holds for a page calling through the dispatcher directly.
   Outcome direct = call("store_eval_result", {{"key", "nav_wait_1"}, {"result", "{}"}}, Caller{"hostile", false});
   EXPECT_FALSE(direct.ok());
-  EXPECT_EQ(results.result_count(), 0u);
+  EXPECT_EQ(results.pending_count(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// An in-memory stand-in for the desktop's browser views, with a virtual clock
-// and switches that make each platform step fail, so that the commands'
-// failure paths can be driven without a display.
+// An in-memory stand-in for the desktop's browser views, with a virtual clock,
+// page loads that take `load_time`, and switches that make each platform step
+// fail, so that the commands' failure paths can be driven without a display.
 #include "commands/webview/eval_result_store.h"
 #include "platform/browser_views.h"
 
@@ -25,6 +25,10 @@ class FakeBrowserViews final : public platform::BrowserViews {
     double width = 1, height = 1, x = 0, y = 0;
     std::optional<platform::ViewTheme> theme;
     std::vector<std::string> scripts;
+    std::vector<std::string> history;  // addresses loaded, in order
+    std::size_t at = 0;                // the entry shown now
+    std::optional<platform::NavigationId> following;
+    platform::NavigationListener listener;
   };
 
   // What a page answers to a script: called with the view, the script and its key (if any).
@@ -32,7 +36,10 @@ class FakeBrowserViews final : public platform::BrowserViews {
 
   std::map<std::string, View, std::less<>> views;
   std::set<std::string, std::less<>> app_windows{"main"};
-  std::set<std::string, std::less<>> fail_size, fail_position, fail_close, fail_theme, fail_scripts;
+  std::set<std::string, std::less<>> fail_size, fail_position, fail_close, fail_theme, fail_scripts, fail_navigation;
+  std::map<std::string, std::string> unreachable;  // address -> why it cannot be loaded
+  std::chrono::milliseconds load_time{10};
+  int navigations_started = 0;
   std::vector<std::string> position_calls;
   std::chrono::milliseconds now{0};
 
@@ -42,8 +49,69 @@ class FakeBrowserViews final : public platform::BrowserViews {
   bool view_exists(std::string_view label) const override { return views.count(label) != 0; }
   Status create(const platform::ViewRequest& r) override {
     if (window_exists(r.label)) return Status::failure("label taken");
-    views[r.label] = View{r.url, r.embed_in, true, 1, 1, 0, 0, r.theme, {}};
+    View view;
+    view.embed_in = r.embed_in;
+    view.theme = r.theme;
+    views[r.label] = std::move(view);
     return ok_status();
+  }
+  Result<std::optional<platform::NavigationId>> navigate(std::string_view label,
+                                                         const platform::NavigationTarget& target,
+                                                         platform::NavigationListener listener) override {
+    using Kind = platform::NavigationTarget::Kind;
+    if (!view_exists(label)) return Result<std::optional<platform::NavigationId>>::failure("no view");
+    if (fail_navigation.count(label))
+      return Result<std::optional<platform::NavigationId>>::failure("navigation refused");
+    auto& v = views.find(label)->second;
+    std::size_t entry = v.at;
+    if (target.kind == Kind::Back) {
+      if (v.at == 0) return std::optional<platform::NavigationId>();
+      entry = v.at - 1;
+    } else if (target.kind == Kind::Forward) {
+      if (v.at + 1 >= v.history.size()) return std::optional<platform::NavigationId>();
+      entry = v.at + 1;
+    } else if (target.kind == Kind::Reload && v.history.empty()) {
+      return std::optional<platform::NavigationId>();
+    }
+    if (v.following) {
+      auto superseded = std::move(v.listener);
+      v.following.reset();
+      superseded({platform::NavigationEvent::Kind::Superseded, v.url, {}});
+    }
+    const platform::NavigationId id = ++navigations_started;
+    v.following = id;
+    v.listener = std::move(listener);
+    const std::string address = target.kind == Kind::Address ? target.address : "";
+    std::string lbl(label);
+    run_after(load_time, [this, lbl, id, entry, address, kind = target.kind] {
+      auto it = views.find(lbl);
+      if (it == views.end() || it->second.following != id) return;
+      auto& view = it->second;
+      if (auto bad = unreachable.find(address); bad != unreachable.end()) {
+        auto listener = std::move(view.listener);
+        view.following.reset();
+        listener({platform::NavigationEvent::Kind::Failed, address, bad->second});
+        return;
+      }
+      if (kind == platform::NavigationTarget::Kind::Address) {
+        if (!view.history.empty()) view.history.resize(view.at + 1);
+        view.history.push_back(address);
+        view.at = view.history.size() - 1;
+      } else {
+        view.at = entry;
+      }
+      view.url = view.history[view.at];
+      auto listener = view.listener;
+      listener({platform::NavigationEvent::Kind::Committed, view.url, {}});
+    });
+    return std::optional<platform::NavigationId>(id);
+  }
+  void stop_following(std::string_view label, platform::NavigationId id) override {
+    auto it = views.find(label);
+    if (it != views.end() && it->second.following == id) {
+      it->second.following.reset();
+      it->second.listener = nullptr;
+    }
   }
   Status run_script(std::string_view label, std::string_view script) override {
     if (!view_exists(label)) return Status::failure("no view");
@@ -81,7 +149,10 @@ class FakeBrowserViews final : public platform::BrowserViews {
   }
   Status close(std::string_view label) override {
     if (fail_close.count(label)) return Status::failure("close refused");
-    views.erase(views.find(label));
+    auto it = views.find(label);
+    auto listener = it->second.following ? std::move(it->second.listener) : nullptr;
+    views.erase(it);
+    if (listener) listener({platform::NavigationEvent::Kind::Failed, "", "the view was closed"});
     return ok_status();
   }
   Status set_theme(std::string_view label, platform::ViewTheme theme) override {

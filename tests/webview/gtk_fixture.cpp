@@ -46,7 +46,8 @@ void BrowserViewsTest::SetUp() {
     }
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("gw-webview-test-" + std::to_string(::getpid())), ignored);
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("gw-webview-test-" + std::to_string(::getpid())), ignored);
     });
     return home;
   }();
@@ -67,8 +68,8 @@ void BrowserViewsTest::SetUp() {
   options.app_origin = server.origin();  // the "front end" is served by the test server
   views = std::make_unique<platform::gtk::BrowserViewsGtk>(
       [this](std::string_view label) { return label == "main" ? overlay : nullptr; }, *dispatcher, options);
-  webview::register_webview_commands(
-      registry, std::make_shared<webview::WebviewServices>(webview::WebviewServices{*views, webviews, results, limits()}));
+  webview::register_webview_commands(registry, std::make_shared<webview::WebviewServices>(
+                                                   webview::WebviewServices{*views, webviews, results, limits()}));
 }
 
 void BrowserViewsTest::TearDown() {

@@ -27,8 +27,13 @@ class BrowserViewsTest : public ::testing::Test {
 
   // Pages the tests share; a test may add its own before it loads them.
   virtual void add_pages();
-  // The polling limits; tests of long waits shorten the navigation wait here.
-  virtual webview::PollSettings limits() const { return {}; }
+  // How long waits may take: page scripts get 1 s here, so that scripts that
+  // never report fail quickly; tests of large pages take the production budget.
+  virtual webview::WaitLimits limits() const {
+    webview::WaitLimits limits;
+    limits.page_script = std::chrono::seconds(1);
+    return limits;
+  }
 
   // Dispatches like the front end (or a page, with `caller`) and waits for the answer.
   Outcome call(const std::string& name, const json& args, Caller caller = Caller{"main", true});

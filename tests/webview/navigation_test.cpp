@@ -1,15 +1,21 @@
 // Navigation commands, the four load waits, and page content.
 #include "gtk_fixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace gw::test {
 namespace {
 
 using namespace std::chrono_literals;
 
 // A one-pixel GIF.
-const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
-                       "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                       43);
+const std::string kGif(
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
+    "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+    43);
 
 class NavigationTest : public BrowserViewsTest {
  protected:
@@ -23,25 +29,46 @@ class NavigationTest : public BrowserViewsTest {
     // The page starts a request of its own 300 ms in, well after the wait
     // script arrived (at commit) and while its image still holds the load event.
     auto busy_page = [](const char* request) {
-      return std::string("<!doctype html><html><head><title>Busy</title><script>"
-                         "setTimeout(() => fetch('") + request + "').then((r) => r.text())"
-                         ".then(() => { window.fetchDone = true; }), 300);"
-                         "</script></head><body>busy<img src=\"/image-soon\"></body></html>";
+      return std::string(
+                 "<!doctype html><html><head><title>Busy</title><script>"
+                 "setTimeout(() => fetch('") +
+             request +
+             "').then((r) => r.text())"
+             ".then(() => { window.fetchDone = true; }), 300);"
+             "</script></head><body>busy<img src=\"/image-soon\"></body></html>";
     };
     server.page("/busy", busy_page("/held"));
     server.route("/held", [](const std::string&) { return Response{"done", "text/plain", 1200ms}; });
     server.page("/busy-forever", busy_page("/forever"));
     server.route("/image-soon", [](const std::string&) { return Response{kGif, "image/gif", 800ms}; });
     server.route("/forever", [](const std::string&) { return Response{"never", "text/plain", 60s}; });
+    // Pages that take a second to answer at all: a wait that looked at the
+    // page being left would end long before they arrive.
+    for (const char* name : {"a", "b"}) {
+      server.route(std::string("/slow-") + name, [name](const std::string&) {
+        return Response{std::string("<!doctype html><html><head><title>Slow ") + name +
+                            "</title></head><body><p>page " + name + "</p></body></html>",
+                        "text/html; charset=utf-8", 1000ms};
+      });
+    }
+  }
+
+  // What an immediate `evaluate` finds: the address, and whether the document
+  // is the one that was navigated to (a marker set in the old page is gone).
+  json probe(const std::string& label) {
+    return eval(label, "({url: window.location.href, marker: window.marker === undefined ? null : window.marker})");
+  }
+  void mark(const std::string& label, int value) {
+    ASSERT_TRUE(eval(label, "(window.marker = " + std::to_string(value) + ")")["success"].get<bool>());
   }
 };
 
 // A navigation wait of 3 seconds instead of 30, so that a wait that never ends fails quickly.
 class ShortWaitTest : public NavigationTest {
  protected:
-  webview::PollSettings limits() const override {
-    webview::PollSettings s;
-    s.navigation = {30, 100ms};
+  webview::WaitLimits limits() const override {
+    webview::WaitLimits s = NavigationTest::limits();
+    s.navigation = 3s;
     return s;
   }
 };
@@ -71,7 +98,8 @@ TEST_F(NavigationTest, FirstPageWaitEndsAtTheChosenStage) {
 }
 
 TEST_F(ShortWaitTest, RequestThatNeverEndsHoldsNetworkIdleUntilTimeout) {
-  Outcome o = call("create_webview", {{"label", "busy"}, {"url", server.url("/busy-forever")}, {"waitUntil", "networkidle"}});
+  Outcome o =
+      call("create_webview", {{"label", "busy"}, {"url", server.url("/busy-forever")}, {"waitUntil", "networkidle"}});
   EXPECT_EQ(o.error(), "Timeout waiting for navigation (strategy: NetworkIdle)");
   EXPECT_TRUE(views->view_exists("busy")) << "the built view stays";
   EXPECT_FALSE(webviews.contains("busy")) << "but it is not registered";
@@ -79,24 +107,117 @@ TEST_F(ShortWaitTest, RequestThatNeverEndsHoldsNetworkIdleUntilTimeout) {
   EXPECT_FALSE(views->view_exists("busy"));
 }
 
-TEST_F(NavigationTest, GotoHistoryAndReload) {
+TEST_F(NavigationTest, EveryCommandAndStrategyEndsOnTheNewPage) {
+  int n = 0;
+  for (const char* wait : {"load", "domcontentloaded", "networkidle", "commit"}) {
+    SCOPED_TRACE(wait);
+    const std::string label = "strategy-" + std::to_string(n++);
+    ASSERT_TRUE(call("create_webview", {{"label", label}, {"url", server.url("/slow-a")}, {"waitUntil", wait}}).ok());
+    EXPECT_EQ(probe(label)["value"]["url"], server.url("/slow-a")) << "create_webview";
+
+    struct Step {
+      const char* command;
+      json args;
+      std::string lands_on;
+    };
+    const std::vector<Step> steps = {
+        {"goto", {{"url", server.url("/slow-b")}}, server.url("/slow-b")},
+        {"navigate_webview", {{"url", "/slow-a"}}, server.url("/slow-a")},
+        {"goback", json::object(), server.url("/slow-b")},
+        {"goforward", json::object(), server.url("/slow-a")},
+        {"reload", json::object(), server.url("/slow-a")},
+    };
+    int step_mark = 0;
+    for (const auto& step : steps) {
+      // A page brought back from the back/forward cache keeps the mark it had; only the mark just set tells
+      // the page being left.
+      mark(label, ++step_mark);
+      json args = step.args;
+      args["label"] = label;
+      args["waitUntil"] = wait;
+      Outcome o = call(step.command, args);
+      ASSERT_TRUE(o.ok()) << step.command << ": " << o.error();
+      json seen = probe(label);
+      EXPECT_EQ(seen["value"]["url"], step.lands_on) << step.command;
+      EXPECT_NE(seen["value"]["marker"], step_mark) << step.command << " answered while the old page was still shown";
+    }
+    if (std::string(wait) != "commit") {
+      EXPECT_EQ(eval(label, "document.title")["value"], "Slow a") << "the new page's own content is there";
+    }
+    ASSERT_TRUE(call("close_webview", {{"label", label}}).ok());
+  }
+}
+
+TEST_F(NavigationTest, HistoryWithNothingThatWayEndsAtOnce) {
+  create("fresh", "/plain");
+  mark("fresh", 7);
+  for (const char* command : {"goback", "goforward"}) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(call(command, {{"label", "fresh"}}).ok()) << command;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << command;
+    EXPECT_EQ(probe("fresh")["value"]["marker"], 7) << command << " left the page";
+  }
+}
+
+// A port on 127.0.0.1 where nothing listens any more.
+int closed_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+TEST_F(NavigationTest, UnreachableAddressFailsAndLeavesTheStoredUrl) {
+  create("nav", "/plain");
+  // A closed port refuses the connection; port 9 is one the engine refuses to reach at all.
+  for (const std::string dead :
+       {"http://127.0.0.1:" + std::to_string(closed_port()) + "/", std::string("http://127.0.0.1:9/")}) {
+    const std::string prefix = "Failed to load '" + dead + "': ";
+    for (const char* wait : {"load", "commit"}) {
+      Outcome o = call("goto", {{"label", "nav"}, {"url", dead}, {"waitUntil", wait}});
+      ASSERT_FALSE(o.ok()) << dead << " " << wait;
+      EXPECT_TRUE(o.error().starts_with(prefix)) << o.error();
+      EXPECT_GT(o.error().size(), prefix.size()) << "a reason is given";
+      EXPECT_EQ(webviews.lookup("nav")->url, server.url("/plain"));
+    }
+    Outcome created = call("create_webview", {{"label", "dead"}, {"url", dead}, {"waitUntil", "commit"}});
+    EXPECT_TRUE(created.error().starts_with(prefix)) << created.error();
+    EXPECT_FALSE(webviews.contains("dead"));
+    ASSERT_TRUE(call("close_webview", {{"label", "dead"}}).ok());
+  }
+
+  // An HTTP error page is a page like any other.
+  ASSERT_TRUE(call("goto", {{"label", "nav"}, {"url", server.url("/no-such-page")}}).ok());
+  EXPECT_EQ(eval("nav", "document.body.innerText")["value"], "not found");
+}
+
+TEST_F(NavigationTest, OverlappingNavigationsEndOnTheLaterPage) {
+  create("nav", "/plain");
+  std::optional<Outcome> first, second;
+  dispatcher->dispatch("goto", {{"label", "nav"}, {"url", server.url("/slow-a")}}, Caller{"main", true},
+                       [&](Outcome o) { first = std::move(o); });
+  spin_for(100ms);
+  dispatcher->dispatch("goto", {{"label", "nav"}, {"url", server.url("/second")}}, Caller{"main", true},
+                       [&](Outcome o) { second = std::move(o); });
+  ASSERT_TRUE(spin_until([&] { return first.has_value() && second.has_value(); }));
+  EXPECT_EQ(first->error(), "Failed to load '" + server.url("/slow-a") + "': cancelled by another navigation");
+  ASSERT_TRUE(second->ok()) << second->error();
+  EXPECT_EQ(eval("nav", "document.title")["value"], "Second");
+  EXPECT_EQ(webviews.lookup("nav")->url, server.url("/second"));
+}
+
+TEST_F(NavigationTest, QuotedAddressIsLoadedExactly) {
   create("nav", "/plain");
   const std::string quoted = server.url("/second?q=it's");
   ASSERT_TRUE(call("goto", {{"label", "nav"}, {"url", quoted}}).ok());
   EXPECT_EQ(webviews.lookup("nav")->url, quoted) << "the stored url is the one supplied";
-  ASSERT_TRUE(spin_until([&] { return live_url("nav") == server.url("/second?q=it%27s"); }, 5s)) << live_url("nav");
+  EXPECT_EQ(live_url("nav"), server.url("/second?q=it%27s"));
   EXPECT_EQ(eval("nav", "document.title")["value"], "Second");
-
-  ASSERT_TRUE(call("goback", {{"label", "nav"}}).ok());
-  ASSERT_TRUE(spin_until([&] { return live_url("nav") == server.url("/plain"); }, 5s)) << live_url("nav");
-  ASSERT_TRUE(call("goforward", {{"label", "nav"}, {"waitUntil", "domcontentloaded"}}).ok());
-  ASSERT_TRUE(spin_until([&] { return live_url("nav") == server.url("/second?q=it%27s"); }, 5s)) << live_url("nav");
-
-  ASSERT_TRUE(eval("nav", "(window.marker = 1)")["success"].get<bool>());
-  ASSERT_TRUE(call("reload", {{"label", "nav"}, {"waitUntil", "domcontentloaded"}}).ok());
-  ASSERT_TRUE(spin_until([&] { return eval("nav", "window.marker === undefined")["value"] == true; }, 5s))
-      << "the page was reloaded";
-  EXPECT_EQ(webviews.lookup("nav")->url, quoted) << "history and reload leave the stored url alone";
 }
 
 TEST_F(NavigationTest, NavigateWebviewJoinsAppPathsAndNormalisesOutsideAddresses) {
@@ -161,8 +282,10 @@ TEST_F(NavigationTest, GetContentReturnsCompactedMarkupTextTitleAndAddress) {
   EXPECT_EQ(bodiless.value()["text"], "");
 
   // A page that breaks the content script fails the command with the page's own message.
-  ASSERT_TRUE(eval("content", "(Object.defineProperty(document, 'title', "
-                              "{ get() { throw new Error('no title here'); } }), 1)")["success"].get<bool>());
+  ASSERT_TRUE(eval("content",
+                   "(Object.defineProperty(document, 'title', "
+                   "{ get() { throw new Error('no title here'); } }), 1)")["success"]
+                  .get<bool>());
   const auto used = webviews.lookup("content")->last_accessed;
   spin_for(5ms);
   EXPECT_EQ(call("get_content", {{"label", "content"}}).error(), "no title here");

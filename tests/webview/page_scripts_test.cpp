@@ -1,5 +1,5 @@
 // The page scripts as text: literals that cannot be broken out of, and the
-// fixed navigation scripts.
+// embedded script files called with their report function.
 #include "commands/webview/page_scripts.h"
 
 #include <gtest/gtest.h>
@@ -25,34 +25,30 @@ TEST(PageScripts, StringLiteralsHoldAnyTextExactly) {
   for (const auto& [text, literal] : cases) EXPECT_EQ(js_string_literal(text), literal) << text;
 }
 
-TEST(PageScripts, NavigationAssignsTheAddressAsALiteral) {
-  EXPECT_EQ(navigation_script("https://example.com/"), "window.location.href = 'https://example.com/';");
-  EXPECT_EQ(navigation_script("https://x.test/?q=it's"), R"(window.location.href = 'https://x.test/?q=it\'s';)");
-  EXPECT_EQ(kBackScript, "window.history.back();");
-  EXPECT_EQ(kForwardScript, "window.history.forward();");
-  EXPECT_EQ(kReloadScript, "window.location.reload();");
+TEST(PageScripts, EvaluateWrapperRunsTheExpressionAndReportsUnderItsKey) {
+  // A trailing line comment in the caller's expression must not swallow the wrapper's closing parenthesis.
+  std::string script = evaluate_script("document.title // the title", "eval_42", fake_bridge());
+  EXPECT_TRUE(script.starts_with("\n        (")) << script;
+  EXPECT_TRUE(script.ends_with(");\n        ")) << script;
+  EXPECT_NE(script.find("(function evaluateForHost(report, expression)"), std::string::npos) << script;
+  EXPECT_NE(script.find("(function (result) { bridge({key: 'eval_42', result: result}); }, "
+                        "function () { return (\ndocument.title // the title\n); });"),
+            std::string::npos)
+      << script;
 }
 
-TEST(PageScripts, EvaluateWrapperInsertsTheScriptAndReportsUnderItsKey) {
-  std::string script = evaluate_script("document.title", "eval_42", fake_bridge());
-  EXPECT_TRUE(script.starts_with("\n        (function() {")) << script;
-  EXPECT_TRUE(script.ends_with("})();\n        ")) << script;
-  EXPECT_NE(script.find("const result = document.title;"), std::string::npos);
-  EXPECT_NE(script.find("bridge({key: 'eval_42', result: envelope})"), std::string::npos);
-  EXPECT_NE(script.find("console.log('Script result: ', value)"), std::string::npos);
-}
-
-TEST(PageScripts, EachWaitReportsSuccessUnderItsKey) {
-  const std::vector<std::pair<WaitStrategy, std::string>> markers = {
-      {WaitStrategy::Load, "window.addEventListener('load', report, { once: true })"},
-      {WaitStrategy::DomContentLoaded, "document.addEventListener('DOMContentLoaded', report, { once: true })"},
-      {WaitStrategy::Commit, "setTimeout(report, 100)"},
-      {WaitStrategy::NetworkIdle, "const IDLE_TIME = 500;"},
+TEST(PageScripts, EachScriptComesFromItsEmbeddedFile) {
+  const std::vector<std::pair<std::string, std::string>> scripts = {
+      {wait_script(WaitStrategy::Load, "k_1", fake_bridge()), "waitForLoad(report)"},
+      {wait_script(WaitStrategy::DomContentLoaded, "k_1", fake_bridge()), "waitForDomContentLoaded(report)"},
+      {wait_script(WaitStrategy::NetworkIdle, "k_1", fake_bridge()), "const IDLE_TIME = 500;"},
+      {wait_script(WaitStrategy::Commit, "k_1", fake_bridge()), "waitForCommit(report)"},
+      {content_script("k_1", fake_bridge()), "document.documentElement.outerHTML"},
   };
-  for (const auto& [strategy, marker] : markers) {
-    std::string script = wait_script(strategy, "nav_wait_7", fake_bridge());
-    EXPECT_NE(script.find(marker), std::string::npos) << log_name(strategy);
-    EXPECT_NE(script.find("bridge({key: 'nav_wait_7', result: JSON.stringify({ success: true })})"), std::string::npos);
+  for (const auto& [script, marker] : scripts) {
+    EXPECT_NE(script.find(marker), std::string::npos) << script;
+    EXPECT_NE(script.find("(function (result) { bridge({key: 'k_1', result: result}); });"), std::string::npos)
+        << script;
   }
 }
 

@@ -19,21 +19,25 @@ TEST_F(ViewCommands, CreatedViewIsListedPlacedHiddenAndClosed) {
   create("view-a", "/plain");
   json views_now = listed(*this);
   ASSERT_TRUE(views_now.contains("view-a"));
-  EXPECT_EQ(views_now["view-a"], (json{{"label", "view-a"}, {"url", server.url("/plain")}, {"title", "Web Preview"},
-                                       {"parent_label", "main"}}));
+  EXPECT_EQ(
+      views_now["view-a"],
+      (json{{"label", "view-a"}, {"url", server.url("/plain")}, {"title", "Web Preview"}, {"parent_label", "main"}}));
   EXPECT_EQ(live_url("view-a"), server.url("/plain"));
 
   // The front end sends screen coordinates; the view lands at the same place inside the window.
   auto [origin_x, origin_y] = platform::gtk::BrowserViewsGtk::overlay_screen_origin(overlay);
-  Outcome shown = call("show_webview", {{"label", "view-a"}, {"x", origin_x + 40}, {"y", origin_y + 30},
-                                        {"width", 320.0}, {"height", 240.5}});
+  Outcome shown =
+      call("show_webview",
+           {{"label", "view-a"}, {"x", origin_x + 40}, {"y", origin_y + 30}, {"width", 320.0}, {"height", 240.5}});
   ASSERT_TRUE(shown.ok()) << shown.error();
   GtkWidget* widget = GTK_WIDGET(views->web_view("view-a"));
   graphene_rect_t bounds{};
-  bool placed = spin_until([&] {
-    return gtk_widget_compute_bounds(widget, GTK_WIDGET(overlay), &bounds) && bounds.origin.x == 40 &&
-           bounds.origin.y == 30 && bounds.size.width == 320 && bounds.size.height == 241;
-  }, std::chrono::seconds(5));
+  bool placed = spin_until(
+      [&] {
+        return gtk_widget_compute_bounds(widget, GTK_WIDGET(overlay), &bounds) && bounds.origin.x == 40 &&
+               bounds.origin.y == 30 && bounds.size.width == 320 && bounds.size.height == 241;
+      },
+      std::chrono::seconds(5));
   EXPECT_TRUE(placed) << "at " << bounds.origin.x << "," << bounds.origin.y << " size " << bounds.size.width << "x"
                       << bounds.size.height;
 
@@ -42,6 +46,21 @@ TEST_F(ViewCommands, CreatedViewIsListedPlacedHiddenAndClosed) {
   EXPECT_TRUE(listed(*this).contains("view-a")) << "hiding keeps the registration";
   EXPECT_EQ(eval("view-a", "document.getElementById('greeting').textContent")["value"], "Hello page")
       << "a hidden view keeps its page";
+
+  // Shown again, it comes back at the place and size given now.
+  ASSERT_TRUE(
+      call("show_webview",
+           {{"label", "view-a"}, {"x", origin_x + 60}, {"y", origin_y + 10}, {"width", 200.0}, {"height", 150.0}})
+          .ok());
+  EXPECT_TRUE(gtk_widget_get_visible(widget));
+  bool back = spin_until(
+      [&] {
+        return gtk_widget_get_mapped(widget) && gtk_widget_compute_bounds(widget, GTK_WIDGET(overlay), &bounds) &&
+               bounds.origin.x == 60 && bounds.origin.y == 10 && bounds.size.width == 200 && bounds.size.height == 150;
+      },
+      std::chrono::seconds(5));
+  EXPECT_TRUE(back) << "at " << bounds.origin.x << "," << bounds.origin.y << " size " << bounds.size.width << "x"
+                    << bounds.size.height;
 
   ASSERT_TRUE(call("close_webview", {{"label", "view-a"}}).ok());
   EXPECT_FALSE(listed(*this).contains("view-a"));

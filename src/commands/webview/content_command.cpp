@@ -1,7 +1,7 @@
 // get_content: the page's markup, text, title and address, with the markup compacted.
 #include "commands/webview/command_parts.h"
 #include "commands/webview/content/compaction.h"
-#include "commands/webview/result_poll.h"
+#include "commands/webview/script_wait.h"
 
 namespace gw::webview {
 
@@ -61,45 +61,44 @@ void add_content_command(CommandRegistry& registry, const Services& s) {
       kLog.error(not_found_text(a.label));
       return reply(Outcome::failure(not_found_text(a.label)));
     }
-    auto key = s->results.issue("content_", a.label);
-    if (!key) {
-      kLog.error("get_content: Failed to execute script in webview '" + a.label + "': " + key.error());
-      return reply(Outcome::failure("Failed to get content: " + key.error()));
-    }
     kLog.debug("get_content: Executing content extraction script");
-    if (auto ran = s->views.run_script(a.label, content_script(*key, s->store_call())); !ran) {
-      s->results.release(*key);
-      kLog.error("get_content: Failed to execute script in webview '" + a.label + "': " + ran.error());
-      return reply(Outcome::failure("Failed to get content: " + ran.error()));
-    }
-    kLog.debug("get_content: Script executed, waiting for result with key: '" + *key + "'");
-    const int attempts = s->limits.content.attempts;
-    poll_result(*s, *key, s->limits.content,
-                [s, label = a.label, attempts, reply = std::move(reply)](std::optional<PolledResult> polled) {
-                  if (!polled) {
-                    kLog.error("get_content: Timeout while getting content for webview '" + label + "' (attempted " +
-                               std::to_string(attempts) + " times)");
-                    return reply(Outcome::failure("Timeout while getting content"));
-                  }
-                  kLog.debug("get_content: Result received (attempt " + std::to_string(polled->attempt) + ")");
-                  Outcome content = read_content(label, polled->text);
-                  if (!content.ok()) return reply(std::move(content));
-                  json& page = content.value();
-                  kLog.debug("get_content: Compressing HTML content");
-                  auto compacted = compact_html(page["html"].get_ref<const std::string&>());
-                  if (!compacted) {
-                    kLog.error("get_content: Failed to compress HTML: " + compacted.error());
-                    return reply(Outcome::failure(compacted.error()));
-                  }
-                  page["html"] = *compacted;
-                  s->registry.record_use(label);
-                  const auto& text = page["text"].get_ref<const std::string&>();
-                  kLog.info("get_content: Successfully retrieved content for webview '" + label + "' (title: '" +
-                            page["title"].get<std::string>() + "', url: '" + page["url"].get<std::string>() +
-                            "', html_size: " + std::to_string(compacted->size()) +
-                            " chars, text_size: " + std::to_string(text.size()) + " chars)");
-                  reply(std::move(content));
-                });
+    run_and_wait(*s,
+                 ScriptRun{a.label, "content_",
+                           [s](const std::string& key) {
+                             kLog.debug("get_content: Script executed, waiting for result with key: '" + key + "'");
+                             return content_script(key, s->store_call());
+                           },
+                           s->limits.page_script},
+                 [s, label = a.label, budget = s->limits.page_script, reply = std::move(reply)](ScriptEnd end) {
+                   if (end.kind == ScriptEnd::Kind::NotRun) {
+                     kLog.error("get_content: Failed to execute script in webview '" + label + "': " + end.text);
+                     return reply(Outcome::failure("Failed to get content: " + end.text));
+                   }
+                   if (end.kind == ScriptEnd::Kind::OutOfTime) {
+                     kLog.error("get_content: Timeout while getting content for webview '" + label + "' (attempted " +
+                                std::to_string(attempt_number(budget, kScriptLogPause) - 1) + " times)");
+                     return reply(Outcome::failure("Timeout while getting content"));
+                   }
+                   kLog.debug("get_content: Result received (attempt " +
+                              std::to_string(attempt_number(end.elapsed, kScriptLogPause)) + ")");
+                   Outcome content = read_content(label, end.text);
+                   if (!content.ok()) return reply(std::move(content));
+                   json& page = content.value();
+                   kLog.debug("get_content: Compressing HTML content");
+                   auto compacted = compact_html(page["html"].get_ref<const std::string&>());
+                   if (!compacted) {
+                     kLog.error("get_content: Failed to compress HTML: " + compacted.error());
+                     return reply(Outcome::failure(compacted.error()));
+                   }
+                   page["html"] = *compacted;
+                   s->registry.record_use(label);
+                   const auto& text = page["text"].get_ref<const std::string&>();
+                   kLog.info("get_content: Successfully retrieved content for webview '" + label + "' (title: '" +
+                             page["title"].get<std::string>() + "', url: '" + page["url"].get<std::string>() +
+                             "', html_size: " + std::to_string(compacted->size()) +
+                             " chars, text_size: " + std::to_string(text.size()) + " chars)");
+                   reply(std::move(content));
+                 });
   }));
 }
 

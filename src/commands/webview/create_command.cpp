@@ -86,8 +86,7 @@ void add_create_command(CommandRegistry& registry, const Services& s) {
       address = app_local_url(s->views.app_origin(), a.url);
     }
 
-    platform::ViewRequest request{a.label, address, a.title.value_or(std::string(kDefaultTitle)), std::nullopt,
-                                  std::nullopt};
+    platform::ViewRequest request{a.label, a.title.value_or(std::string(kDefaultTitle)), std::nullopt, std::nullopt};
     if (!a.theme) {
       kLog.debug("create_webview: No theme specified, using default");
     } else {
@@ -122,7 +121,13 @@ void add_create_command(CommandRegistry& registry, const Services& s) {
     kLog.debug("create_webview: Webview window created successfully");
 
     kLog.debug("create_webview: Waiting for initial page load");
-    wait_for_navigation(*s, a.label, a.wait, [s, a, reply = std::move(reply)](Outcome waited) {
+    NavigationRequest first_page{"create_webview",
+                                 a.label,
+                                 platform::NavigationTarget::to(address),
+                                 a.wait,
+                                 "Failed to create webview: ",
+                                 "Failed to load the first page of webview"};
+    navigate_and_wait(s, std::move(first_page), [s, a, reply = std::move(reply)](Outcome waited) {
       // A failed wait leaves the built view open but unregistered.
       if (!waited.ok()) return reply(std::move(waited));
       kLog.debug("create_webview: Initial page load complete");

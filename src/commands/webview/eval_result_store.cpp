@@ -23,9 +23,9 @@ unsigned __int128 now_nanos() {
 }
 }  // namespace
 
-Result<std::string> EvalResultStore::issue(std::string_view prefix, std::string_view view_label) {
+Result<std::string> EvalResultStore::issue(std::string_view prefix, std::string_view view_label, Waiter waiter) {
   std::lock_guard lock(mutex_);
-  if (owners_.size() >= max_pending_) {
+  if (pending_.size() >= max_pending_) {
     return Result<std::string>::failure("Too many page scripts waiting for results (limit " +
                                         std::to_string(max_pending_) + ")");
   }
@@ -33,49 +33,39 @@ Result<std::string> EvalResultStore::issue(std::string_view prefix, std::string_
   unsigned __int128 nanos = std::max(now_nanos(), last_nanos_ + 1);
   last_nanos_ = nanos;
   std::string key = std::string(prefix) + decimal(nanos);
-  owners_.emplace(key, std::string(view_label));
+  pending_.emplace(key, Pending{std::string(view_label), std::move(waiter)});
   return key;
 }
 
 StoreVerdict EvalResultStore::store(std::string_view key, std::string result,
                                     std::optional<std::string_view> view_label) {
-  std::lock_guard lock(mutex_);
-  auto owner = owners_.find(std::string(key));
-  if (owner == owners_.end()) return StoreVerdict::UnknownKey;
-  if (view_label && owner->second != *view_label) return StoreVerdict::WrongView;
-  results_.insert_or_assign(owner->first, std::move(result));
+  Waiter waiter;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = pending_.find(std::string(key));
+    if (it == pending_.end()) return StoreVerdict::UnknownKey;
+    if (view_label && it->second.view_label != *view_label) return StoreVerdict::WrongView;
+    waiter = std::move(it->second.waiter);
+    pending_.erase(it);
+  }
+  if (waiter) waiter(std::move(result));
   return StoreVerdict::Stored;
-}
-
-std::optional<std::string> EvalResultStore::take(std::string_view key) {
-  std::lock_guard lock(mutex_);
-  auto it = results_.find(std::string(key));
-  if (it == results_.end()) return std::nullopt;
-  std::string result = std::move(it->second);
-  results_.erase(it);
-  return result;
 }
 
 void EvalResultStore::release(std::string_view key) {
   std::lock_guard lock(mutex_);
-  owners_.erase(std::string(key));
-  results_.erase(std::string(key));
-}
-
-std::size_t EvalResultStore::result_count() const {
-  std::lock_guard lock(mutex_);
-  return results_.size();
+  pending_.erase(std::string(key));
 }
 
 std::size_t EvalResultStore::pending_count() const {
   std::lock_guard lock(mutex_);
-  return owners_.size();
+  return pending_.size();
 }
 
 std::vector<std::string> EvalResultStore::pending_keys() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> keys;
-  for (const auto& [key, owner] : owners_) keys.push_back(key);
+  for (const auto& [key, pending] : pending_) keys.push_back(key);
   return keys;
 }
 

@@ -1,6 +1,6 @@
 // evaluate and store_eval_result: page scripts with a keyed result hand-back.
 #include "commands/webview/command_parts.h"
-#include "commands/webview/result_poll.h"
+#include "commands/webview/script_wait.h"
 
 namespace gw::webview {
 
@@ -38,8 +38,9 @@ void add_evaluate_commands(CommandRegistry& registry, const Services& s) {
           // One text for both refusals, so a page cannot probe other views' keys.
           return Outcome::failure("No script in this view is waiting for key '" + a.key + "'");
         }
+        // The waiter took the result at once; what remains are the keys still waiting.
         kLog.debug("store_eval_result: Result stored successfully, total results: " +
-                   std::to_string(s->results.result_count()));
+                   std::to_string(s->results.pending_count()));
         return Outcome::success();
       }));
 
@@ -49,31 +50,31 @@ void add_evaluate_commands(CommandRegistry& registry, const Services& s) {
       kLog.error(not_found_text(a.label));
       return reply(Outcome::failure(not_found_text(a.label)));
     }
-    auto key = s->results.issue("eval_", a.label);
-    if (!key) {
-      kLog.error("evaluate: Failed to evaluate script in webview '" + a.label + "': " + key.error());
-      return reply(Outcome::failure("Failed to evaluate script: " + key.error()));
-    }
     kLog.debug("evaluate: Executing script in webview '" + a.label + "'");
-    if (auto ran = s->views.run_script(a.label, evaluate_script(a.script, *key, s->store_call())); !ran) {
-      s->results.release(*key);
-      kLog.error("evaluate: Failed to evaluate script in webview '" + a.label + "': " + ran.error());
-      return reply(Outcome::failure("Failed to evaluate script: " + ran.error()));
-    }
-    kLog.debug("evaluate: Script executed, waiting for result with key: '" + *key + "'");
-    const int attempts = s->limits.evaluate.attempts;
-    poll_result(*s, *key, s->limits.evaluate,
-                [s, label = a.label, attempts, reply = std::move(reply)](std::optional<PolledResult> polled) {
-                  if (!polled) {
-                    kLog.error("evaluate: Evaluation timeout for webview '" + label + "' (attempted " +
-                               std::to_string(attempts) + " times)");
-                    return reply(Outcome::failure("Evaluation timeout or failed to store result"));
-                  }
-                  s->registry.record_use(label);
-                  kLog.info("evaluate: Evaluation result received for webview '" + label + "' (attempt " +
-                            std::to_string(polled->attempt) + ")");
-                  reply(Outcome::success(std::move(polled->text)));
-                });
+    const auto budget = s->limits.page_script;
+    run_and_wait(*s,
+                 ScriptRun{a.label, "eval_",
+                           [s, script = a.script](const std::string& key) {
+                             kLog.debug("evaluate: Script executed, waiting for result with key: '" + key + "'");
+                             return evaluate_script(script, key, s->store_call());
+                           },
+                           budget},
+                 [s, label = a.label, budget, reply = std::move(reply)](ScriptEnd end) {
+                   switch (end.kind) {
+                     case ScriptEnd::Kind::NotRun:
+                       kLog.error("evaluate: Failed to evaluate script in webview '" + label + "': " + end.text);
+                       return reply(Outcome::failure("Failed to evaluate script: " + end.text));
+                     case ScriptEnd::Kind::OutOfTime:
+                       kLog.error("evaluate: Evaluation timeout for webview '" + label + "' (attempted " +
+                                  std::to_string(attempt_number(budget, kScriptLogPause) - 1) + " times)");
+                       return reply(Outcome::failure("Evaluation timeout or failed to store result"));
+                     case ScriptEnd::Kind::Reported:
+                       s->registry.record_use(label);
+                       kLog.info("evaluate: Evaluation result received for webview '" + label + "' (attempt " +
+                                 std::to_string(attempt_number(end.elapsed, kScriptLogPause)) + ")");
+                       return reply(Outcome::success(std::move(end.text)));
+                   }
+                 });
   }));
 }
 

@@ -7,6 +7,8 @@ namespace gw::webview {
 
 namespace {
 
+using platform::NavigationTarget;
+
 struct GotoArgs {
   std::string label;
   std::string url;
@@ -23,33 +25,30 @@ struct HistoryArgs {
 };
 
 // goto and navigate_webview share everything after the target is known.
-struct NavigationKind {
+struct AddressNavigation {
   const char* command;         // log prefix
-  const char* refused_prefix;  // error text when the page refuses the script
+  const char* refused_prefix;  // error text when the view refuses to navigate
   bool counts_as_use;
 };
 
-void navigate(const Services& s, const NavigationKind& kind, const std::string& label, const std::string& stored_url,
+void navigate(const Services& s, const AddressNavigation& kind, const std::string& label, const std::string& stored_url,
               const std::string& target, WaitStrategy wait, Reply reply) {
   const std::string prefix = std::string(kind.command) + ": ";
-  kLog.debug(prefix + "Executing navigation script");
-  if (auto ran = s->views.run_script(label, navigation_script(target)); !ran) {
-    kLog.error(prefix + "Failed to navigate webview '" + label + "': " + ran.error());
-    return reply(Outcome::failure(std::string(kind.refused_prefix) + ran.error()));
-  }
-  kLog.debug(prefix + "Navigation script executed successfully");
-  wait_for_navigation(*s, label, wait, [s, kind, prefix, label, stored_url, reply = std::move(reply)](Outcome waited) {
-    if (!waited.ok()) return reply(std::move(waited));
-    kLog.debug(prefix + "Updating stored URL");
-    if (s->registry.set_url(label, stored_url)) {
-      kLog.debug(prefix + "Stored URL updated");
-    } else {
-      kLog.warn(prefix + "Webview '" + label + "' not found in storage, URL not updated");
-    }
-    if (kind.counts_as_use) s->registry.record_use(label);
-    kLog.info(prefix + "Successfully navigated webview '" + label + "' to: '" + stored_url + "'");
-    reply(Outcome::success());
-  });
+  NavigationRequest request{
+      kind.command, label, NavigationTarget::to(target), wait, kind.refused_prefix, "Failed to navigate webview"};
+  navigate_and_wait(s, std::move(request),
+                    [s, kind, prefix, label, stored_url, reply = std::move(reply)](Outcome waited) {
+                      if (!waited.ok()) return reply(std::move(waited));
+                      kLog.debug(prefix + "Updating stored URL");
+                      if (s->registry.set_url(label, stored_url)) {
+                        kLog.debug(prefix + "Stored URL updated");
+                      } else {
+                        kLog.warn(prefix + "Webview '" + label + "' not found in storage, URL not updated");
+                      }
+                      if (kind.counts_as_use) s->registry.record_use(label);
+                      kLog.info(prefix + "Successfully navigated webview '" + label + "' to: '" + stored_url + "'");
+                      reply(Outcome::success());
+                    });
 }
 
 bool require_view(const Services& s, const char* command, const std::string& label, const Reply& reply) {
@@ -61,7 +60,7 @@ bool require_view(const Services& s, const char* command, const std::string& lab
 
 struct HistoryKind {
   const char* command;
-  std::string_view script;
+  NavigationTarget::Kind target;
   const char* start_log;      // after "{command}: "
   const char* refused_log;    // "Failed to go back in webview"
   const char* refused_error;  // "Failed to go back: "
@@ -74,11 +73,13 @@ void add_history_command(CommandRegistry& registry, const Services& s, HistoryKi
     kLog.info(prefix + kind.start_log + " webview '" + a.label + "' (wait_until: " + std::string(log_name(a.wait)) +
               ")");
     if (!require_view(s, kind.command, a.label, reply)) return;
-    if (auto ran = s->views.run_script(a.label, kind.script); !ran) {
-      kLog.error(prefix + kind.refused_log + " webview '" + a.label + "': " + ran.error());
-      return reply(Outcome::failure(std::string(kind.refused_error) + ran.error()));
-    }
-    wait_for_navigation(*s, a.label, a.wait, [kind, prefix, label = a.label, reply = std::move(reply)](Outcome waited) {
+    NavigationRequest request{kind.command,
+                              a.label,
+                              NavigationTarget{kind.target, {}},
+                              a.wait,
+                              kind.refused_error,
+                              std::string(kind.refused_log) + " webview"};
+    navigate_and_wait(s, std::move(request), [kind, prefix, label = a.label, reply = std::move(reply)](Outcome waited) {
       if (!waited.ok()) return reply(std::move(waited));
       kLog.info(prefix + kind.done_log + " webview '" + label + "'");
       reply(Outcome::success());
@@ -119,14 +120,14 @@ void add_navigation_commands(CommandRegistry& registry, const Services& s) {
   }));
 
   add_history_command(registry, s,
-                      {"goback", kBackScript, "Going back in", "Failed to go back in",
+                      {"goback", NavigationTarget::Kind::Back, "Going back in", "Failed to go back in",
                        "Failed to go back: ", "Successfully went back in"});
   add_history_command(registry, s,
-                      {"goforward", kForwardScript, "Going forward in", "Failed to go forward in",
+                      {"goforward", NavigationTarget::Kind::Forward, "Going forward in", "Failed to go forward in",
                        "Failed to go forward: ", "Successfully went forward in"});
-  add_history_command(
-      registry, s,
-      {"reload", kReloadScript, "Reloading", "Failed to reload", "Failed to reload: ", "Successfully reloaded"});
+  add_history_command(registry, s,
+                      {"reload", NavigationTarget::Kind::Reload, "Reloading", "Failed to reload",
+                       "Failed to reload: ", "Successfully reloaded"});
 }
 
 }  // namespace gw::webview

@@ -1,5 +1,7 @@
 #include "commands/webview/page_scripts.h"
 
+#include "commands/webview/page_script_sources.h"
+
 #include <cstdio>
 
 namespace gw::webview {
@@ -14,7 +16,19 @@ std::string store_of(const StoreCall& store, std::string_view key, std::string_v
   return store("{key: " + js_string_literal(key) + ", result: " + std::string(result_expression) + "}");
 }
 
-std::string framed(const std::string& body) { return std::string(kFrame) + body + std::string(kFrame); }
+// Calls the function in scripts/<file> with a `report` that stores its
+// argument under the key, followed by `more_arguments` (", expr", ...).
+std::string call_script_file(std::string_view file, std::string_view key, const StoreCall& store,
+                             std::string_view more_arguments = {}) {
+  std::string out(kFrame);
+  out += "(";
+  out += page_script_source(file);
+  out += ")(function (result) { " + store_of(store, key, "result") + "; }";
+  out += more_arguments;
+  out += ");";
+  out += kFrame;
+  return out;
+}
 
 }  // namespace
 
@@ -60,120 +74,31 @@ std::string js_string_literal(std::string_view text) {
 }
 
 std::string evaluate_script(std::string_view user_expression, std::string_view key, const StoreCall& store) {
-  // A promise is settled before it is reported: serialising the promise itself
-  // would store an empty object and call it a success.
-  std::string body;
-  body += "(function() {\n";
-  body += "            const __gwStore = function(envelope) { " + store_of(store, key, "envelope") + "; };\n";
-  body += "            const __gwFail = function(error) {\n";
-  body +=
-      "                const message = error && typeof error.message === 'string' ? error.message : String(error);\n";
-  body += "                __gwStore(JSON.stringify({ success: false, error: message }));\n";
-  body += "            };\n";
-  body += "            const __gwReport = function(value) {\n";
-  body += "                try {\n";
-  body += "                    console.log('Script result: ', value);\n";
-  body += "                    __gwStore(JSON.stringify({ success: true, value: value }));\n";
-  body += "                } catch (error) {\n";
-  body += "                    __gwFail(error);\n";
-  body += "                }\n";
-  body += "            };\n";
-  body += "            try {\n";
-  body += "                const result = " + std::string(user_expression) + ";\n";
-  body += "                if (result !== null && (typeof result === 'object' || typeof result === 'function') &&\n";
-  body += "                    typeof result.then === 'function') {\n";
-  body += "                    Promise.resolve(result).then(__gwReport, __gwFail);\n";
-  body += "                } else {\n";
-  body += "                    __gwReport(result);\n";
-  body += "                }\n";
-  body += "            } catch (error) {\n";
-  body += "                __gwFail(error);\n";
-  body += "            }\n";
-  body += "        })();";
-  return framed(body);
+  // The expression is evaluated inside the script's try block, as the value of
+  // a function; its own lines stay its own (a trailing comment cannot swallow
+  // the closing parenthesis).
+  std::string thunk = ", function () { return (\n";
+  thunk += user_expression;
+  thunk += "\n); }";
+  return call_script_file("evaluate.js", key, store, thunk);
 }
 
 std::string wait_script(WaitStrategy strategy, std::string_view key, const StoreCall& store) {
-  const std::string report =
-      "const report = function() { " + store_of(store, key, "JSON.stringify({ success: true })") + "; };\n";
-  std::string body = "(function() {\n            " + report;
   switch (strategy) {
     case WaitStrategy::Load:
-      body +=
-          "            if (document.readyState === 'complete') {\n"
-          "                report();\n"
-          "            } else {\n"
-          "                window.addEventListener('load', report, { once: true });\n"
-          "            }\n";
-      break;
+      return call_script_file("wait_load.js", key, store);
     case WaitStrategy::DomContentLoaded:
-      body +=
-          "            if (document.readyState === 'interactive' || document.readyState === 'complete') {\n"
-          "                report();\n"
-          "            } else {\n"
-          "                document.addEventListener('DOMContentLoaded', report, { once: true });\n"
-          "            }\n";
-      break;
-    case WaitStrategy::Commit:
-      body += "            setTimeout(report, 100);\n";
-      break;
+      return call_script_file("wait_domcontentloaded.js", key, store);
     case WaitStrategy::NetworkIdle:
-      body +=
-          "            let activeRequests = 0;\n"
-          "            let idleTimer = null;\n"
-          "            const IDLE_TIME = 500;\n"
-          "            const checkIdle = function() {\n"
-          "                if (activeRequests === 0) {\n"
-          "                    if (idleTimer !== null) clearTimeout(idleTimer);\n"
-          "                    idleTimer = setTimeout(report, IDLE_TIME);\n"
-          "                }\n"
-          "            };\n"
-          "            const originalFetch = window.fetch;\n"
-          "            window.fetch = function() {\n"
-          "                activeRequests++;\n"
-          "                const request = originalFetch.apply(this, arguments);\n"
-          "                request.finally(function() { activeRequests--; checkIdle(); }).catch(function() {});\n"
-          "                return request;\n"
-          "            };\n"
-          "            const originalOpen = XMLHttpRequest.prototype.open;\n"
-          "            const originalSend = XMLHttpRequest.prototype.send;\n"
-          "            XMLHttpRequest.prototype.open = function() {\n"
-          "                this._url = arguments[1];\n"
-          "                return originalOpen.apply(this, arguments);\n"
-          "            };\n"
-          "            XMLHttpRequest.prototype.send = function() {\n"
-          "                activeRequests++;\n"
-          "                this.addEventListener('loadend', function() { activeRequests--; checkIdle(); });\n"
-          "                return originalSend.apply(this, arguments);\n"
-          "            };\n"
-          "            if (document.readyState === 'complete') {\n"
-          "                checkIdle();\n"
-          "            } else {\n"
-          "                window.addEventListener('load', checkIdle, { once: true });\n"
-          "            }\n";
+      return call_script_file("wait_networkidle.js", key, store);
+    case WaitStrategy::Commit:
       break;
   }
-  body += "        })();";
-  return framed(body);
+  return call_script_file("wait_commit.js", key, store);
 }
 
 std::string content_script(std::string_view key, const StoreCall& store) {
-  std::string body;
-  body += "(function() {\n";
-  body += "            try {\n";
-  body += "                const html = document.documentElement.outerHTML;\n";
-  body += "                const text = document.body ? document.body.innerText : '';\n";
-  body += "                const title = document.title || '';\n";
-  body += "                const url = window.location.href || '';\n";
-  body += "                const content = { html: html, text: text, title: title, url: url };\n";
-  body += "                " + store_of(store, key, "JSON.stringify({ success: true, value: content })") + ";\n";
-  body += "            } catch (error) {\n";
-  body += "                " + store_of(store, key, "JSON.stringify({ success: false, error: error.message })") + ";\n";
-  body += "            }\n";
-  body += "        })();";
-  return std::string(kFrame) + body;
+  return call_script_file("content.js", key, store);
 }
-
-std::string navigation_script(std::string_view url) { return "window.location.href = " + js_string_literal(url) + ";"; }
 
 }  // namespace gw::webview

@@ -1,7 +1,7 @@
 #pragma once
-// The scripts the host runs inside browser views. Each one reports back by
-// calling the host command `store_eval_result` through the page bridge with
-// the key it was built for.
+// The scripts the host runs inside browser views (JavaScript files in
+// scripts/). Each one reports back by calling the host command
+// `store_eval_result` through the page bridge with the key it was built for.
 #include "commands/webview/wait_strategy.h"
 
 #include <functional>
@@ -27,12 +27,5 @@ std::string wait_script(WaitStrategy strategy, std::string_view key, const Store
 
 // Stores {success: true, value: {html, text, title, url}} read from the page.
 std::string content_script(std::string_view key, const StoreCall& store);
-
-// Moves the page to `url` (written as a literal, never as code).
-std::string navigation_script(std::string_view url);
-
-inline constexpr std::string_view kBackScript = "window.history.back();";
-inline constexpr std::string_view kForwardScript = "window.history.forward();";
-inline constexpr std::string_view kReloadScript = "window.location.reload();";
 
 }  // namespace gw::webview

@@ -71,6 +71,11 @@ void add_view_commands(CommandRegistry& registry, const Services& s) {
       kLog.error("show_webview: Failed to set position: " + placed.error());
       return reply(Outcome::failure("Failed to set position: " + placed.error()));
     }
+    // Placed, it is also shown: a view that hide_webview hid comes back where it was put.
+    if (auto shown = s->views.set_visible(a.label, true); !shown) {
+      kLog.error("show_webview: Failed to show webview '" + a.label + "': " + shown.error());
+      return reply(Outcome::failure("Failed to show webview: " + shown.error()));
+    }
     s->registry.record_use(a.label);
     kLog.info("show_webview: Successfully shown webview '" + a.label + "'");
     reply(Outcome::success());

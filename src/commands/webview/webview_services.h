@@ -1,6 +1,6 @@
 #pragma once
 // What every browser-view command reaches: the live views, the registry, the
-// result store and the polling limits.
+// result store and how long waits may take.
 #include "commands/webview/eval_result_store.h"
 #include "commands/webview/page_scripts.h"
 #include "commands/webview/webview_registry.h"
@@ -13,22 +13,38 @@ namespace gw::webview {
 
 inline const log::Logger kLog("gridwren::commands::webview");
 
-struct PollLimits {
-  int attempts;
-  std::chrono::milliseconds pause;
-};
+// The page script budget: the setting GRIDWREN_PAGE_SCRIPT_TIMEOUT_MS when it
+// holds a whole number of milliseconds from 1 to 600000, else 20 s (a bad value
+// is logged and ignored).
+std::chrono::milliseconds page_script_budget_setting();
 
-struct PollSettings {
-  PollLimits evaluate{20, std::chrono::milliseconds(25)};
-  PollLimits content{20, std::chrono::milliseconds(25)};
-  PollLimits navigation{300, std::chrono::milliseconds(100)};
+// How long a command waits for the page. Results wake their waits at once, so
+// these bound only pages that are slow or never answer.
+struct WaitLimits {
+  // `evaluate` and `get_content`: long enough for a script that reads or
+  // extracts a page of several megabytes (docs/browser-views.md has the figures).
+  std::chrono::milliseconds page_script{page_script_budget_setting()};
+  // A navigation, from its start until its page reaches the chosen stage.
+  std::chrono::milliseconds navigation{std::chrono::seconds(30)};
+
+  static constexpr std::chrono::milliseconds kDefaultPageScriptBudget{std::chrono::seconds(20)};
+  static constexpr const char* kPageScriptBudgetVariable = "GRIDWREN_PAGE_SCRIPT_TIMEOUT_MS";
+
+  // The same as WaitLimits{}, spelled out where the app is wired.
+  static WaitLimits from_environment() { return WaitLimits{}; }
 };
+// The name the composition root first knew these limits by.
+using PollSettings = WaitLimits;
+
+// Log lines still count in the attempts of the old fixed-pause look-ups.
+inline constexpr std::chrono::milliseconds kScriptLogPause{25};
+inline constexpr std::chrono::milliseconds kNavigationLogPause{100};
 
 struct WebviewServices {
   platform::BrowserViews& views;
   WebviewRegistry& registry;
   EvalResultStore& results;
-  PollSettings limits;
+  WaitLimits limits;
 
   // The page-side call of `store_eval_result` that page scripts use.
   StoreCall store_call() const;

@@ -11,6 +11,7 @@
 #undef Status
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace gw::platform::gtk {
@@ -32,6 +33,31 @@ Status failure(std::string text) { return Status::failure(std::move(text)); }
 
 std::string not_found(std::string_view label) { return "no browser view with label '" + std::string(label) + "'"; }
 
+// The address without its fragment.
+std::string_view without_fragment(std::string_view address) { return address.substr(0, address.find('#')); }
+
+void log_function_outcome(GObject* source, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) {
+    kLog.debug(std::string("in-page navigation did not run: ") + error->message);
+    g_error_free(error);
+  }
+}
+
+// Hands the address to the page's own location, for moves the page makes
+// without loading anything: a jump to a fragment, a javascript: address. The
+// address travels as an argument, never as code.
+void assign_location_in_page(WebKitWebView* web_view, const std::string& address) {
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert(&arguments, "address", "s", address.c_str());
+  webkit_web_view_call_async_javascript_function(web_view, "window.location.href = address;", -1,
+                                                 g_variant_dict_end(&arguments), nullptr, nullptr, nullptr,
+                                                 log_function_outcome, nullptr);
+}
+
 std::string theme_css(ViewTheme theme) {
   return theme == ViewTheme::Dark ? ":root { color-scheme: dark !important; }"
                                   : ":root { color-scheme: light !important; }";
@@ -50,6 +76,17 @@ void log_script_outcome(GObject* source, GAsyncResult* result, gpointer) {
 
 }  // namespace
 
+// The navigation a command started and follows. A view follows one at a
+// time: starting another supersedes it.
+struct Follower {
+  NavigationId id = 0;
+  NavigationListener listener;
+  // Load events that arrive before this navigation's own start belong to the
+  // page it replaces (its last "finished", the cancellation of its load).
+  bool started = false;
+  std::string address;  // the address asked for; empty for history and reload
+};
+
 struct BrowserViewsGtk::View {
   BrowserViewsGtk* owner = nullptr;
   std::string label;
@@ -60,6 +97,7 @@ struct BrowserViewsGtk::View {
   bool has_document = false;  // the first page has committed (or failed)
   std::vector<std::string> waiting_scripts;
   WebKitUserStyleSheet* theme_sheet = nullptr;
+  std::optional<Follower> follower;
 };
 
 BrowserViewsGtk::BrowserViewsGtk(OverlayLookup overlays, const Dispatcher& dispatcher, BrowserViewsGtkOptions options)
@@ -141,10 +179,90 @@ Status BrowserViewsGtk::create(const ViewRequest& request) {
     g_signal_connect(raw->window, "destroy", G_CALLBACK(on_standalone_destroyed), raw);
     gtk_window_present(raw->window);
   }
-  webkit_web_view_load_uri(raw->web_view, request.url.c_str());
   kLog.debug("browser view '" + request.label + "' created" +
              (overlay != nullptr ? " over its parent" : " standalone"));
   return ok_status();
+}
+
+Result<std::optional<NavigationId>> BrowserViewsGtk::navigate(std::string_view label, const NavigationTarget& target,
+                                                              NavigationListener listener) {
+  using Started = Result<std::optional<NavigationId>>;
+  View* view = find(label);
+  if (view == nullptr) return Started::failure(not_found(label));
+  WebKitWebView* web_view = view->web_view;
+  const char* shown = webkit_web_view_get_uri(web_view);
+  const std::string current = shown != nullptr ? shown : "";
+
+  std::string address;
+  switch (target.kind) {
+    case NavigationTarget::Kind::Back:
+      if (!webkit_web_view_can_go_back(web_view)) return std::optional<NavigationId>();
+      break;
+    case NavigationTarget::Kind::Forward:
+      if (!webkit_web_view_can_go_forward(web_view)) return std::optional<NavigationId>();
+      break;
+    case NavigationTarget::Kind::Reload:
+      if (current.empty()) return std::optional<NavigationId>();
+      break;
+    case NavigationTarget::Kind::Address: {
+      // Relative addresses mean what they mean to the page shown now.
+      address = target.address;
+      if (!current.empty()) {
+        if (gchar* resolved =
+                g_uri_resolve_relative(current.c_str(), target.address.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+          address = resolved;
+          g_free(resolved);
+        }
+      }
+      const bool page_only = g_ascii_strncasecmp(address.c_str(), "javascript:", 11) == 0 ||
+                             (address.find('#') != std::string::npos && !current.empty() &&
+                              without_fragment(address) == without_fragment(current));
+      if (page_only) {
+        // Nothing is loaded, so no load event would ever come.
+        assign_location_in_page(web_view, address);
+        return std::optional<NavigationId>();
+      }
+      break;
+    }
+  }
+
+  // The navigation this one replaces learns so before anything else happens.
+  if (view->follower) {
+    Follower superseded = std::move(*view->follower);
+    view->follower.reset();
+    superseded.listener(NavigationEvent{NavigationEvent::Kind::Superseded, current, {}});
+    view = find(label);  // the listener may have closed the view
+    if (view == nullptr) return Started::failure(not_found(label));
+  }
+  const NavigationId id = ++last_navigation_id_;
+  view->follower = Follower{id, std::move(listener), false, address};
+  switch (target.kind) {
+    case NavigationTarget::Kind::Back:
+      webkit_web_view_go_back(web_view);
+      break;
+    case NavigationTarget::Kind::Forward:
+      webkit_web_view_go_forward(web_view);
+      break;
+    case NavigationTarget::Kind::Reload:
+      webkit_web_view_reload(web_view);
+      break;
+    case NavigationTarget::Kind::Address:
+      webkit_web_view_load_uri(web_view, address.c_str());
+      break;
+  }
+  return std::optional<NavigationId>(id);
+}
+
+void BrowserViewsGtk::stop_following(std::string_view label, NavigationId id) {
+  View* view = find(label);
+  if (view != nullptr && view->follower && view->follower->id == id) view->follower.reset();
+}
+
+void BrowserViewsGtk::end_following(View& view, const NavigationEvent& event) {
+  if (!view.follower) return;
+  Follower ended = std::move(*view.follower);
+  view.follower.reset();
+  ended.listener(event);
 }
 
 Status BrowserViewsGtk::run_script(std::string_view label, std::string_view script) {
@@ -267,6 +385,7 @@ Status BrowserViewsGtk::close(std::string_view label) {
   if (owned->theme_sheet != nullptr) webkit_user_style_sheet_unref(owned->theme_sheet);
   webkit_web_view_try_close(owned->web_view);
   g_object_unref(owned->web_view);
+  end_following(*owned, NavigationEvent{NavigationEvent::Kind::Failed, "", "the view was closed"});
   return ok_status();
 }
 
@@ -332,6 +451,9 @@ gboolean BrowserViewsGtk::on_child_position(GtkOverlay* overlay, GtkWidget* chil
 
 void BrowserViewsGtk::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
   auto* view = static_cast<View*>(data);
+  if (event == WEBKIT_LOAD_REDIRECTED) return;
+  const char* shown = webkit_web_view_get_uri(web_view);
+  const std::string uri = shown != nullptr ? shown : "";
   if (!view->has_document && (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED)) {
     view->has_document = true;
     auto scripts = std::move(view->waiting_scripts);
@@ -341,22 +463,47 @@ void BrowserViewsGtk::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent e
                                           nullptr, log_script_outcome, nullptr);
     }
   }
-  if (!view->owner->load_observer_) return;
-  PageLoadEvent stage = event == WEBKIT_LOAD_STARTED     ? PageLoadEvent::Started
-                        : event == WEBKIT_LOAD_COMMITTED ? PageLoadEvent::Committed
-                        : event == WEBKIT_LOAD_FINISHED  ? PageLoadEvent::Finished
-                                                         : PageLoadEvent::Started;
-  if (event == WEBKIT_LOAD_REDIRECTED) return;
-  const char* uri = webkit_web_view_get_uri(web_view);
-  view->owner->load_observer_(view->label, stage, uri != nullptr ? uri : "");
+  if (view->owner->load_observer_) {
+    PageLoadEvent stage = event == WEBKIT_LOAD_STARTED     ? PageLoadEvent::Started
+                          : event == WEBKIT_LOAD_COMMITTED ? PageLoadEvent::Committed
+                                                           : PageLoadEvent::Finished;
+    view->owner->load_observer_(view->label, stage, uri);
+  }
+  if (!view->follower) return;
+  if (event == WEBKIT_LOAD_STARTED) view->follower->started = true;
+  if (event == WEBKIT_LOAD_COMMITTED && view->follower->started) {
+    // WebKit answers some refusals (a restricted port such as 9) with an
+    // empty page instead of a failure.
+    if (uri == "about:blank" && !view->follower->address.empty() && view->follower->address != uri) {
+      const std::string asked = view->follower->address;
+      return end_following(*view, NavigationEvent{NavigationEvent::Kind::Failed, asked, "refused by the web engine"});
+    }
+    // A copy: the listener may stop following, start another navigation or close the view.
+    NavigationListener listener = view->follower->listener;
+    listener(NavigationEvent{NavigationEvent::Kind::Committed, uri, {}});
+  }
 }
 
 gboolean BrowserViewsGtk::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* view = static_cast<View*>(data);
-  kLog.debug("browser view '" + view->label + "' failed to load '" + (uri != nullptr ? uri : "") +
-             "': " + (error != nullptr ? error->message : ""));
-  if (view->owner->load_observer_) view->owner->load_observer_(view->label, PageLoadEvent::Failed, uri ? uri : "");
-  return FALSE;  // let WebKit show its error page
+  const std::string address = uri != nullptr ? uri : "";
+  const std::string reason = error != nullptr ? error->message : "unknown error";
+  kLog.debug("browser view '" + view->label + "' failed to load '" + address + "': " + reason);
+  if (view->owner->load_observer_) view->owner->load_observer_(view->label, PageLoadEvent::Failed, address);
+  // A cancelled load was replaced by another one: by a later navigation (which
+  // told the follower when it began), or by the page moving on by itself, whose
+  // new page the follower then hears about. Any other failure is the
+  // follower's own, even one refused before its load started (a blocked port):
+  // the error page WebKit shows next must not pass for the page asked for.
+  const bool cancelled =
+      error != nullptr && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+  if (view->follower && !cancelled) {
+    end_following(*view, NavigationEvent{NavigationEvent::Kind::Failed, address, reason});
+  }
+  // No error page: the view keeps the page it had, and the command that asked
+  // says why the new one did not come. (WebKit's error page would be one more
+  // load, and its commit could pass for the next navigation's.)
+  return TRUE;
 }
 
 gboolean BrowserViewsGtk::on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -384,6 +531,7 @@ void BrowserViewsGtk::forget(View* view) {
   g_signal_handlers_disconnect_by_data(owned->web_view, owned.get());
   if (owned->theme_sheet != nullptr) webkit_user_style_sheet_unref(owned->theme_sheet);
   g_object_unref(owned->web_view);
+  end_following(*owned, NavigationEvent{NavigationEvent::Kind::Failed, "", "the view was closed"});
 }
 
 }  // namespace gw::platform::gtk

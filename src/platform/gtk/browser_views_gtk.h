@@ -37,6 +37,9 @@ class BrowserViewsGtk final : public BrowserViews {
   bool window_exists(std::string_view label) const override;
   bool view_exists(std::string_view label) const override;
   Status create(const ViewRequest& request) override;
+  Result<std::optional<NavigationId>> navigate(std::string_view label, const NavigationTarget& target,
+                                               NavigationListener listener) override;
+  void stop_following(std::string_view label, NavigationId id) override;
   Status run_script(std::string_view label, std::string_view script) override;
   Result<std::string> current_url(std::string_view label) const override;
   Result<std::string> current_title(std::string_view label) const override;
@@ -67,6 +70,8 @@ class BrowserViewsGtk final : public BrowserViews {
   View* find(std::string_view label) const;
   void watch_overlay(GtkOverlay* overlay);
   void forget(View* view);
+  // Tells the view's follower, if any, that its navigation ended without a page.
+  static void end_following(View& view, const NavigationEvent& event);
   static gboolean on_child_position(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer self);
   static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data);
   static gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent event, gchar* uri, GError* error,
@@ -82,6 +87,7 @@ class BrowserViewsGtk final : public BrowserViews {
   LoadObserver load_observer_;
   std::map<std::string, std::unique_ptr<View>, std::less<>> views_;
   std::set<GtkOverlay*> watched_overlays_;
+  NavigationId last_navigation_id_ = 0;
 };
 
 }  // namespace gw::platform::gtk
