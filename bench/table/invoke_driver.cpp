@@ -7,14 +7,25 @@
 #include "commands/table/register.h"
 #include "facilities/log/logger.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <iostream>
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--table-engine") return gw::table::run_engine_process(argc, argv);
+  // --times N: the same command N times in this process (one warm engine),
+  // each call's round trip printed to standard error as "call <i>: <ms> ms".
+  int times = 1;
+  if (argc > 2 && std::string_view(argv[1]) == "--times") {
+    times = std::max(1, std::atoi(argv[2]));
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 2) {
-    std::cerr << "usage: gw_table_invoke <command> '<json args>'\n";
+    std::cerr << "usage: gw_table_invoke [--times N] <command> '<json args>'\n";
     return 2;
   }
   gw::log::Settings settings;
@@ -30,10 +41,16 @@ int main(int argc, char** argv) {
     std::cerr << "invalid JSON arguments\n";
     return 2;
   }
-  std::promise<gw::Outcome> answer;
-  auto done = answer.get_future();
-  dispatcher.dispatch(argv[1], args, gw::Caller{"cli", true}, [&](gw::Outcome o) { answer.set_value(std::move(o)); });
-  gw::Outcome outcome = done.get();
+  gw::Outcome outcome = gw::Outcome::failure("not run");
+  for (int i = 1; i <= times; ++i) {
+    std::promise<gw::Outcome> answer;
+    auto done = answer.get_future();
+    const auto start = std::chrono::steady_clock::now();
+    dispatcher.dispatch(argv[1], args, gw::Caller{"cli", true}, [&](gw::Outcome o) { answer.set_value(std::move(o)); });
+    outcome = done.get();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (times > 1) std::fprintf(stderr, "call %d: %.3f ms\n", i, took.count());
+  }
   if (!outcome.ok()) {
     std::cerr << outcome.error() << std::endl;
     return 1;

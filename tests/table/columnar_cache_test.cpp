@@ -81,11 +81,15 @@ TEST_F(ColumnarCache, AChangedFileOrADamagedCopyIsNotUsed) {
   ASSERT_EQ(copies().size(), 1u);
   EXPECT_NE(copies()[0], old_copy);  // the stale copy is gone, a new one is kept
 
+  // A copy cut short, or with changed bytes in its blocks, is not read; the
+  // next query writes a new one.
   for (const std::uintmax_t size : {std::uintmax_t{100000}, std::uintmax_t{10}}) {
+    ASSERT_EQ(copies().size(), 1u);
     std::filesystem::resize_file(copies()[0], std::min(size, std::filesystem::file_size(copies()[0]) / 2));
     EXPECT_EQ(sql(file, query)["csvData"], "n,m\n1,7\n") << size;
+    EXPECT_EQ(sql(file, query)["csvData"], "n,m\n1,7\n") << size;
   }
-  // A changed byte in the middle of the table's blocks.
+  ASSERT_EQ(copies().size(), 1u);
   std::string bytes = read(copies()[0]);
   for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
   write_raw(copies()[0], bytes);

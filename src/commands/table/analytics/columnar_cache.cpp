@@ -1,5 +1,6 @@
 #include "commands/table/analytics/columnar_cache.h"
 
+#include "commands/table/common/job.h"
 #include "commands/table/common/table_cache.h"
 #include "facilities/log/logger.h"
 
@@ -45,13 +46,21 @@ std::optional<ColumnarCopy> columnar_copy_of(const std::string& path) {
   return copy;
 }
 
-void keep_columnar_copy(SqlSandbox& sandbox, const ColumnarCopy& copy) {
+std::filesystem::path begin_columnar_copy(const ColumnarCopy& copy) {
   const auto temp = cache::temp_name(copy.file);
-  if (auto ok = sandbox.save_copy(temp.string()); !ok) {
-    kLog.warn("[execute_sql] Could not keep a columnar copy: " + ok.error());
+  job::announce_temp(temp.string());
+  job::announce_temp(temp.string() + ".wal");  // the engine's journal while it writes
+  return temp;
+}
+
+Result<bool> publish_columnar_copy(const std::filesystem::path& temp, const ColumnarCopy& copy, bool written) {
+  const std::string wal = temp.string() + ".wal";
+  ::unlink(wal.c_str());
+  job::retire_temp(wal);
+  if (!written) {
     ::unlink(temp.c_str());
-    ::unlink((temp.string() + ".wal").c_str());
-    return;
+    job::retire_temp(temp.string());
+    return true;
   }
   // Copies of the path's earlier contents are of no further use.
   const std::string name = copy.file.filename().string();
@@ -61,8 +70,10 @@ void keep_columnar_copy(SqlSandbox& sandbox, const ColumnarCopy& copy) {
     const std::string other = e.path().filename().string();
     if (other != name && other.rfind(family, 0) == 0) ::unlink(e.path().c_str());
   }
-  if (auto ok = cache::publish(temp, copy.file); !ok)
-    kLog.warn("[execute_sql] Could not keep a columnar copy: " + ok.error());
+  auto ok = cache::publish(temp, copy.file);
+  job::retire_temp(temp.string());
+  if (!ok) kLog.warn("[execute_sql] Could not keep a columnar copy: " + ok.error());
+  return ok;
 }
 
 }  // namespace gw::table::analytics

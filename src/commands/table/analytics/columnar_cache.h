@@ -5,7 +5,7 @@
 // again. A copy is named after the file's path and key (path, size,
 // modification time, inode), so a changed file never finds an old copy; older
 // copies of a path are removed when a new one is written.
-#include "commands/table/analytics/sql_sandbox.h"
+#include "app/outcome.h"
 
 #include <filesystem>
 #include <optional>
@@ -21,8 +21,11 @@ struct ColumnarCopy {
 // Nothing when the file has no key or there is no cache folder (then no copy is used or kept).
 std::optional<ColumnarCopy> columnar_copy_of(const std::string& path);
 
-// Makes the copy `data` of the sandbox (loaded, not yet locked), under a
-// temporary name renamed into place. Failures only mean no copy is kept.
-void keep_columnar_copy(SqlSandbox& sandbox, const ColumnarCopy& copy);
+// A temporary name for writing the copy, announced to the host so that it is
+// removed if the engine dies before publish_columnar_copy.
+std::filesystem::path begin_columnar_copy(const ColumnarCopy& copy);
+// Renames the finished copy into place and removes the path's older copies;
+// with `written` false, removes the temporary file instead. Failure: a text.
+Result<bool> publish_columnar_copy(const std::filesystem::path& temp, const ColumnarCopy& copy, bool written);
 
 }  // namespace gw::table::analytics

@@ -47,7 +47,8 @@ std::string suggest_only_data(std::string text) {
 
 // Parquet, JSON and JSON Lines inputs are read by the reader of their kind
 // (with the same checks as paging them); any other extension is CSV.
-Result<bool> read_file_into(SqlSandbox& sandbox, const std::string& path) {
+// With a `copy_path`, the table goes into a columnar copy there instead of into memory.
+Result<bool> read_file_into(SqlSandbox& sandbox, const std::string& path, const std::string& copy_path = "") {
   using R = Result<bool>;
   const std::string name = "[" + file_name_or_path(path) + "] ";
   const auto ext = extension_of(path);
@@ -63,7 +64,7 @@ Result<bool> read_file_into(SqlSandbox& sandbox, const std::string& path) {
     case FileKind::Parquet: {
       std::error_code ec;
       const std::string absolute = std::filesystem::absolute(path, ec).string();
-      if (auto ok = sandbox.load_with_reader(engine::parquet_reader(absolute)); !ok)
+      if (auto ok = sandbox.load_with_reader(engine::parquet_reader(absolute), copy_path); !ok)
         return R::failure(name + "Failed to read Parquet: " + engine_text(ok.error()));
       return true;
     }
@@ -74,11 +75,12 @@ Result<bool> read_file_into(SqlSandbox& sandbox, const std::string& path) {
       std::error_code ec;
       auto table = engine::json_table(std::filesystem::absolute(path, ec).string(), lines);
       if (!table) return R::failure(read_failure + table.error());
-      if (auto ok = sandbox.load_with_reader(*table); !ok) return R::failure(read_failure + engine_text(ok.error()));
+      if (auto ok = sandbox.load_with_reader(*table, copy_path); !ok)
+        return R::failure(read_failure + engine_text(ok.error()));
       return true;
     }
     default:
-      if (auto ok = sandbox.load_csv_file(path); !ok)
+      if (auto ok = sandbox.load_csv_file(path, copy_path); !ok)
         return R::failure(errors::describe_csv_file_error(engine_text(ok.error()), path));
       return true;
   }
@@ -171,13 +173,23 @@ bool is_damaged_copy_error(const std::string& text) {
 }
 
 // Loads `data` from a file, through its columnar copy when one exists for the
-// file's current contents (CSV, JSON and JSON Lines); the first load keeps one.
-// `copy_used` tells whether the query will read a copy.
+// file's current contents (CSV, JSON and JSON Lines). Without one, the file is
+// parsed straight into a new copy (no in-memory table at all), which the query
+// then reads. `copy_used` tells whether the query will read a copy.
 Result<bool> load_file(SqlSandbox& sandbox, const std::string& path, bool allow_copy, bool& copy_used) {
   copy_used = false;
   const auto ext = extension_of(path);
   const bool copyable = allow_copy && (!ext || ext->kind != FileKind::Parquet);
   std::optional<ColumnarCopy> copy = copyable ? columnar_copy_of(path) : std::nullopt;
+  if (copy && !copy->present) {
+    const auto temp = begin_columnar_copy(*copy);
+    auto read = read_file_into(sandbox, path, temp.string());
+    if (!read) {
+      (void)publish_columnar_copy(temp, *copy, false);
+      return read;
+    }
+    copy->present = publish_columnar_copy(temp, *copy, true).ok();
+  }
   if (copy && copy->present) {
     // Only a regular file that can be opened is answered from its copy.
     const int fd = open_input_file(path);
@@ -193,9 +205,7 @@ Result<bool> load_file(SqlSandbox& sandbox, const std::string& path, bool allow_
       ::unlink(copy->file.c_str());
     }
   }
-  if (auto ok = read_file_into(sandbox, path); !ok) return ok;
-  if (copy) keep_columnar_copy(sandbox, *copy);
-  return true;
+  return read_file_into(sandbox, path);
 }
 
 struct TaskAnswer {

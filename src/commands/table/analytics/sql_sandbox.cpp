@@ -59,20 +59,23 @@ Result<bool> SqlSandbox::load_csv_text(const std::string& csv_text, const std::s
   return session_->exec("CREATE TABLE data AS SELECT * FROM " + io::csv_reader(scratch_file, *schema));
 }
 
-Result<bool> SqlSandbox::load_csv_file(const std::string& path) {
+Result<bool> SqlSandbox::load_csv_file(const std::string& path, const std::string& copy_path) {
   std::error_code ec;
   const std::string absolute = std::filesystem::absolute(path, ec).string();
   auto schema = io::infer_csv_schema(absolute, engine::kSqlInferenceRows);
   if (!schema) return Result<bool>::failure(schema.error());
   // The whole file is read (and checked) before the query runs, as for CSV
   // text: a query that skips a malformed column must fail all the same.
-  auto ok = session_->exec("CREATE TABLE data AS SELECT * FROM " + io::csv_reader(absolute, *schema));
-  // `data` is a table now: the query itself needs no file access at all.
-  return ok;
+  return load_with_reader(io::csv_reader(absolute, *schema), copy_path);
 }
 
-Result<bool> SqlSandbox::load_with_reader(const std::string& reader) {
-  return session_->exec("CREATE TABLE data AS SELECT * FROM " + reader);
+Result<bool> SqlSandbox::load_with_reader(const std::string& reader, const std::string& copy_path) {
+  if (copy_path.empty()) return session_->exec("CREATE TABLE data AS SELECT * FROM " + reader);
+  if (auto ok = session_->exec("ATTACH " + engine::sql_literal(copy_path) + " AS gw_store"); !ok) return ok;
+  auto ok = session_->exec("CREATE TABLE gw_store.data AS SELECT * FROM " + reader);
+  auto detached = session_->exec("DETACH gw_store");
+  if (!ok) return ok;
+  return detached;
 }
 
 Result<bool> SqlSandbox::load_copy(const std::string& copy_file) {
@@ -81,14 +84,6 @@ Result<bool> SqlSandbox::load_copy(const std::string& copy_file) {
   auto ok = session_->exec("CREATE VIEW data AS SELECT * FROM gw_copy.data");
   if (!ok) (void)session_->exec("DETACH gw_copy");
   return ok;
-}
-
-Result<bool> SqlSandbox::save_copy(const std::string& path) {
-  if (auto ok = session_->exec("ATTACH " + engine::sql_literal(path) + " AS gw_store"); !ok) return ok;
-  auto ok = session_->exec("CREATE TABLE gw_store.data AS SELECT * FROM data");
-  auto detached = session_->exec("DETACH gw_store");
-  if (!ok) return ok;
-  return detached;
 }
 
 Result<bool> SqlSandbox::lock_down() {

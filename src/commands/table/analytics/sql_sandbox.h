@@ -22,15 +22,15 @@ class SqlSandbox {
   // query reads no file itself.
   // Failures carry the engine's (or operating system's) text.
   Result<bool> load_csv_text(const std::string& csv_text, const std::string& scratch_file);
-  Result<bool> load_csv_file(const std::string& path);
+  // With a `copy_path`, the table is written there as a database file
+  // (a columnar copy) instead of into memory, and `data` is not made.
+  Result<bool> load_csv_file(const std::string& path, const std::string& copy_path = "");
   // `data` as a table read by `reader` (SQL for a FROM clause naming one
-  // Parquet or JSON input through the engine's own readers).
-  Result<bool> load_with_reader(const std::string& reader);
+  // Parquet or JSON input through the engine's own readers); `copy_path` as above.
+  Result<bool> load_with_reader(const std::string& reader, const std::string& copy_path = "");
   // `data` as a view over the table of a columnar copy (attached read-only
   // through a link in the engine's private folder). Failure: the engine's text.
   Result<bool> load_copy(const std::string& copy_file);
-  // Writes `data` as a new database file at `path` (before lock_down).
-  Result<bool> save_copy(const std::string& path);
   Result<bool> lock_down();
 
   // Starts one SELECT; its answer streams out as text. Failure: the engine's text.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wmmintrin.h>
 
 #include <bit>
 #include <cstring>
@@ -193,7 +194,22 @@ Result<RecordOffsets> find_record_offsets(const std::string& path, const std::ve
   return out;
 }
 
+// The prefix XOR by one carry-less multiply, where the processor has it (it
+// is the scan's longest dependency chain otherwise).
+__attribute__((target("pclmul,sse2"))) inline std::uint64_t prefix_xor_clmul(std::uint64_t x) {
+  const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+template <bool kClmul>
+Result<RecordMarks> scan_marks(const std::string& path, std::uint64_t stride);
+
 Result<RecordMarks> scan_record_marks(const std::string& path, std::uint64_t stride) {
+  return __builtin_cpu_supports("pclmul") ? scan_marks<true>(path, stride) : scan_marks<false>(path, stride);
+}
+
+template <bool kClmul>
+__attribute__((target("pclmul,sse2"))) Result<RecordMarks> scan_marks(const std::string& path, std::uint64_t stride) {
   using R = Result<RecordMarks>;
   if (stride == 0) stride = 1;
   Fd f{open_input_file(path)};
@@ -208,9 +224,13 @@ Result<RecordMarks> scan_record_marks(const std::string& path, std::uint64_t str
   std::uint64_t base = 0;
   char last = '\n';
   bool header_found = false;
-  auto step = [&](const char* p, std::uint64_t at) {
-    const std::uint64_t inside = prefix_xor(match_mask(p, '"')) ^ in_quotes;
-    in_quotes = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+  auto step = [&](const char* p, std::uint64_t at) __attribute__((always_inline)) {
+    const std::uint64_t quotes = match_mask(p, '"');
+    std::uint64_t inside = in_quotes;
+    if (quotes != 0) {
+      inside = (kClmul ? prefix_xor_clmul(quotes) : prefix_xor(quotes)) ^ in_quotes;
+      in_quotes = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
+    }
     const std::uint64_t lines = match_mask(p, '\n');
     newlines += static_cast<std::uint64_t>(std::popcount(lines));
     const std::uint64_t ends = lines & ~inside;
