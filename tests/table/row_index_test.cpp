@@ -40,6 +40,13 @@ std::string fixture(int rows, const char* eol, bool final_break) {
 
 class RowIndexTest : public TableHarness {
  protected:
+  static bool indexes_current_file(const std::string& file, const std::filesystem::path& side) {
+    auto key = cache::key_of(file);
+    auto scanned = io::scan_record_marks(file, io::kRowIndexStride);
+    auto index = io::decode_row_index(read(side.string()), key->text());
+    return index && index->marks == scanned->marks && index->rows == scanned->rows;
+  }
+
   json page(const std::string& file, std::uint64_t page, std::uint64_t size) {
     auto r = invoke("get_table_data", {{"filepath", file}, {"page", page}, {"pageSize", size}, {"totalRows", 5000}});
     return r.ok() ? r.value() : json(r.error());
@@ -118,7 +125,7 @@ TEST_F(RowIndexTest, AChangedFileOrADamagedIndexIsNotUsed) {
   std::filesystem::create_directories(index_folder(dir_));
   write_raw(side, good_index);
   EXPECT_EQ(page(file, 600, 5), fresh);
-  EXPECT_FALSE(std::filesystem::exists(side));
+  EXPECT_TRUE(indexes_current_file(file, side));  // replaced by a scan of the file as it is now
   EXPECT_EQ(invoke("get_file_metadata", {{"filePath", file}}).value()["num_rows"], *io::count_csv_rows(file));
 
   // A side file cut short, or with one changed byte, is refused and rebuilt.
@@ -127,14 +134,14 @@ TEST_F(RowIndexTest, AChangedFileOrADamagedIndexIsNotUsed) {
   for (const std::string& damaged : {rebuilt.substr(0, rebuilt.size() - 5), rebuilt.substr(0, rebuilt.size() / 2)}) {
     write_raw(side, damaged);
     EXPECT_EQ(page(file, 600, 5), fresh);
-    EXPECT_FALSE(std::filesystem::exists(side));
+    EXPECT_TRUE(indexes_current_file(file, side));  // replaced by a scan of the file as it is now
     ASSERT_TRUE(invoke("get_file_metadata", {{"filePath", file}}).ok());
   }
   std::string flipped = read(side.string());
   flipped[flipped.size() - 20] ^= 0x10;
   write_raw(side, flipped);
   EXPECT_EQ(page(file, 600, 5), fresh);
-  EXPECT_FALSE(std::filesystem::exists(side));
+  EXPECT_TRUE(indexes_current_file(file, side));  // replaced by a scan of the file as it is now
 }
 
 TEST_F(RowIndexTest, TheIndexOutlivesTheEngineAndIsWhatPagesUse) {

@@ -160,7 +160,16 @@ Result<std::uint64_t> count_csv_rows_indexed(const std::string& path) {
 Result<RecordOffsets> find_page_offsets(const std::string& path, std::uint64_t first, std::uint64_t count) {
   using R = Result<RecordOffsets>;
   auto loaded = load(path);
-  if (!loaded || !loaded->index) return find_record_offsets(path, {first, first + count});
+  if (!loaded) return find_record_offsets(path, {first, first + count});
+  if (!loaded->index) {
+    // A page near the start is cheaper to find directly; for a later one the
+    // whole file is scanned once and the index kept for every page after it.
+    if (first < kRowIndexStride) return find_record_offsets(path, {first, first + count});
+    auto scanned = scan_record_marks(path, kRowIndexStride);
+    if (!scanned) return R::failure(scanned.error());
+    store(*loaded, *scanned);
+    loaded.value().index = std::move(scanned).value();
+  }
   const RowIndex& index = *loaded->index;
   Fd f{open_input_file(path)};
   if (f.fd < 0) return R::failure(os_error_text(errno));

@@ -29,7 +29,8 @@ std::optional<RowIndex> decode_row_index(const std::string& bytes, const std::st
 Result<std::uint64_t> count_csv_rows_indexed(const std::string& path);
 
 // Where records [first, first + count) lie, as find_record_offsets answers for
-// {first, first + count}, using a valid side file when there is one.
+// {first, first + count}, using a valid side file when there is one; a page
+// past the first mark without one builds it.
 Result<RecordOffsets> find_page_offsets(const std::string& path, std::uint64_t first, std::uint64_t count);
 
 }  // namespace gw::table::io
