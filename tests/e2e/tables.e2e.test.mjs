@@ -4,7 +4,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { appendFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { AppSession } from "./webdriver.mjs";
 import { startFakeModelServer } from "../support/fake-model-server/server.mjs";
@@ -53,7 +53,9 @@ const headers = (app) => app.execute(`return [...document.querySelectorAll("[rol
 const bodyText = (app) => app.execute("return document.body.innerText;").then((r) => r.value);
 
 describe("tables workspace", () => {
-  let app, work, csv, model, routed;
+  let app, work, csv, model, routed, answersFile;
+  /** Queues the answers of the next file dialogs, in order. */
+  const answerDialogs = (...answers) => appendFileSync(answersFile, answers.map((a) => JSON.stringify(a) + "\n").join(""));
 
   before(async () => {
     work = join(process.env.TMPDIR ?? "/tmp", `gw-tables-${process.pid}`);
@@ -69,6 +71,10 @@ describe("tables workspace", () => {
       },
     });
     process.env.GRIDWREN_GEMINI_BASE_URL = model.baseUrls.gemini;
+    // The host reads the answers file at each dialog, taking the next unused line.
+    answersFile = join(work, "dialog-answers.jsonl");
+    writeFileSync(answersFile, "");
+    process.env.GRIDWREN_TEST_DIALOG_ANSWERS = answersFile;
     app = await AppSession.start({ args: [csv] });
     routed = await until(app, "the workspace", () => bodyText(app), (t) => /Work with your|Showing|Loading|The table view/.test(t ?? ""), 20000)
       .then((t) => !/The table view/.test(t))
@@ -123,15 +129,24 @@ describe("tables workspace", () => {
     await waitStatus(app, /^Showing 1-100 of 500 rows/);
   });
 
-  // Needs the provider's key in the session keyring; under dbus-run-session the keyring is locked and its
-  // unlock prompt is cancelled, so the key never reaches the model call. SqlDialog.test.tsx covers the dialog's side.
-  it("runs SQL the model wrote", { skip: process.env.GRIDWREN_TEST_KEYRING_UNLOCKED ? false : "the test session's keyring is locked (no provider key)" }, async () => {
-    await app.execute(`
-      localStorage.setItem("provider-storage", JSON.stringify({ state: { textGenerationProvider: "gemini" }, version: 0 }));
-      const keys = JSON.parse(localStorage.getItem("api-keys-storage") ?? '{"state":{},"version":0}');
-      keys.state.geminiApiKey = "test-key";
-      localStorage.setItem("api-keys-storage", JSON.stringify(keys));
-      location.reload(); return true;`);
+  // The key goes in as a user enters it, on the account screen; it is kept in the keyring of the test's
+  // session (a private, unlocked one: see CMakeLists.txt), so the model call finds it there.
+  it("runs SQL the model wrote", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    const tableHash = (await app.execute("return location.hash;")).value;
+    await app.execute(`location.hash = "#/account"; return true;`);
+    await until(app, "the account screen", () => app.execute("return !!document.querySelector('#key-gemini-input');").then((r) => r.value), (v) => v);
+    await app.execute(
+      `const el = document.querySelector("#key-gemini-input");
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(el, "test-key");
+       el.dispatchEvent(new Event("input", { bubbles: true }));
+       [...document.querySelectorAll("[data-testid=key-gemini] button")].find((b) => b.textContent.trim() === "Save").click();
+       return true;`,
+    );
+    await until(app, "Gemini chosen", () => text(app, "[data-testid=provider-note]"), (n) => (n ?? "").startsWith("Used for"));
+    const keyring = await app.execute("return await window.webkit.messageHandlers.gridwren.postMessage({ cmd: 'secrets.get', args: { name: 'gemini-api-key' } });");
+    assert.deepEqual(keyring, { value: "test-key" }, "the key is in the session's keyring");
+    await app.execute(`location.hash = ${JSON.stringify(tableHash)}; return true;`);
     await waitStatus(app, /^Showing/);
     await press(app, "k");
     await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
@@ -143,21 +158,53 @@ describe("tables workspace", () => {
     await until(app, "the results", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(100 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
   });
 
+  it("saves a query result with the host's cell text unchanged", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    if (!dialogQueueAvailable()) return t.skip("the host has no test answer queue for file dialogs yet (GRIDWREN_TEST_DIALOG_ANSWERS)");
+    // Leading zeros, integers past 2^53 and timestamps: a number parse or a Date on the way would change each.
+    const typed = join(work, "typed.csv");
+    writeFileSync(typed, "code,big,at\n00123,9007199254740993,2024-03-01 12:34:56.789\nA-7,9007199254740995,2024-12-31 23:59:59.5\n");
+    execFileSync(binary, [typed], { env: app.env, timeout: 20000 });
+    await until(app, "the typed table", () => text(app, "[data-testid=table-name]"), (n) => n === "typed.csv");
+    await waitStatus(app, /^Showing 1-2 of 2 rows/);
+    await press(app, "k");
+    await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
+    await setField(app, "sql-query", "SELECT * FROM data ORDER BY big");
+    await clickButton(app, "Execute");
+    await until(app, "the result", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(2 rows\)/.test(s ?? ""));
+    const saved = join(work, "result.csv");
+    answerDialogs(saved);
+    await clickButton(app, "Save");
+    await until(app, "the saved result", () => Promise.resolve(existsSync(saved)), (v) => v);
+    assert.equal(
+      readFileSync(saved, "utf8"),
+      '"code","big","at"\n"00123","9007199254740993","2024-03-01 12:34:56.789"\n"A-7","9007199254740995","2024-12-31 23:59:59.5"',
+    );
+    await app.execute(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
+  });
+
   it("splits into 3 files and exports through the dialogs", async (t) => {
     if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
     if (!dialogQueueAvailable()) return t.skip("the host has no test answer queue for file dialogs yet (GRIDWREN_TEST_DIALOG_ANSWERS)");
     const parts = join(work, "parts");
     mkdirSync(parts, { recursive: true });
     const exported = join(work, "export.csv");
-    writeFileSync(join(app.home, "dialog-answers.json"), JSON.stringify([parts, exported]));
+    answerDialogs(parts, exported);
     await clickButton(app, "All Tables");
     await app.execute(`location.hash = "#/tables"; return true;`);
     execFileSync(binary, [csv], { env: app.env, timeout: 20000 });
     await waitStatus(app, /^Showing 1-100 of 1,050 rows/);
     await press(app, "d");
     await setField(app, "split-count", "3");
-    await clickButton(app, "Split");
-    await until(app, "three parts", () => Promise.resolve(readdirSync(parts).length), (n) => n === 3);
+    // Enter in the count field (the toolbar's own "Split" button only opens this popover).
+    await app.execute(`document.querySelector("[name=split-count]").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })); return true;`);
+    // A failure shows as a notice; name it rather than wait for files that will not come.
+    await until(app, "three parts", async () => ((await bodyText(app)).match(/Failed to split CSV.*/)?.[0] ?? readdirSync(parts).length), (n) => n === 3 || typeof n === "string");
+    assert.equal(readdirSync(parts).length, 3, await bodyText(app));
+    // Together the parts hold every row once, each under the header.
+    const partRows = () => readdirSync(parts).map((f) => readFileSync(join(parts, f), "utf8").split("\n").filter(Boolean));
+    await until(app, "the parts written", () => Promise.resolve(partRows().reduce((n, lines) => n + lines.length - 1, 0)), (n) => n === ROWS);
+    for (const lines of partRows()) assert.equal(lines[0], "id,name,price,code");
     await press(app, "s");
     await until(app, "the export", () => Promise.resolve(existsSync(exported) && readFileSync(exported, "utf8").split("\n").filter(Boolean).length), (n) => n === ROWS + 1);
   });
