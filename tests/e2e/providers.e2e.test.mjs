@@ -28,7 +28,7 @@ async function bundleEntry() {
     configFile: false,
     logLevel: "silent",
     define: { "process.env.NODE_ENV": JSON.stringify("production") },
-    build: { write: false, minify: false, target: "safari16", lib: { entry: `${FRONTEND}agents/providers/testing/inAppProviders.ts`, formats: ["es"], fileName: "in-app-providers" } },
+    build: { write: false, minify: false, target: "safari16", lib: { entry: `${FRONTEND}agents/providers/testing/inAppProviders.ts`, formats: ["iife"], name: "__gwProvidersEntryModule", fileName: "in-app-providers" } },
   });
   return (Array.isArray(out) ? out[0] : out).output[0].code;
 }
@@ -92,14 +92,10 @@ describe("model providers in the real app", () => {
   let home;
   let app;
 
-  // Loads the entry into the page once per app start; later calls reuse it.
+  // Loads the entry into the page once per app start; later calls reuse it. The bundle is the
+  // automation script itself: the page's content security policy admits no script from elsewhere.
   const load = async () => {
-    const answer = await app.execute(
-      `const url = URL.createObjectURL(new Blob([a[0]], { type: "text/javascript" }));
-       window.__gwProvidersEntry = (await import(url)).inAppProviders;
-       return true;`,
-      [entry],
-    );
+    const answer = await app.execute(`${entry}\n;window.__gwProvidersEntry = __gwProvidersEntryModule.inAppProviders; return true;`);
     assert.equal(answer.thrown, undefined, `the page refused the test's entry: ${answer.thrown}`);
   };
   const inPage = async (body, args = []) => {
