@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
   }
   install_log(stdout);
   gw::AppState state;  // outlives the host's worker threads
+  // Test runs answer file dialogs from a file; only the environment the app was started with can ask for it.
+  state.dialog_answers = gw::facilities::DialogAnswers::from_environment();
   gw::Host host;
   auto desktop = gw::platform::make_desktop(host);
   gw::register_commands(host, state, desktop->services());

@@ -2,6 +2,7 @@
 
 #include "app/desktop_requests.h"
 #include "app/endpoints.h"
+#include "app/file_drop_relay.h"
 #include "app/system_facilities.h"
 #include "commands/database/register.h"
 #include "commands/table/encoding/register.h"
@@ -42,22 +43,29 @@ void register_commands(Host& host, AppState& state, const platform::DesktopServi
   database::register_database_commands(r);
 
   SystemFacilityParts parts;
+  parts.user_folders = desktop.user_folders;
+  // Ollama runs on this machine at whatever port the user chose.
   parts.http = std::make_shared<facilities::HttpClient>(
-      facilities::UrlAllowList::for_service(host.endpoints().service_url, host_routed_model_bases(host.endpoints())));
+      facilities::UrlAllowList::for_service(host.endpoints().service_url, host_routed_model_bases(host.endpoints()))
+          .admit_loopback_on_any_port());
   register_system_facilities(r, host.events(), state.fs_scope, std::move(parts));
 
   webview::register_webview_commands(
-      r, std::make_shared<webview::WebviewServices>(
-             webview::WebviewServices{desktop.views, state.webviews, state.eval_results, webview::PollSettings{}}));
+      r, std::make_shared<webview::WebviewServices>(webview::WebviewServices{
+             desktop.views, state.webviews, state.eval_results, webview::WaitLimits::from_environment()}));
   facilities::register_window_facility(r, desktop.window);
-  facilities::register_dialog_facility(r, desktop.dialogs, [&state](const std::string& path, bool is_directory) {
+  // What the user picks in a dialog or drops on the window, the file facility may then reach.
+  auto admit_chosen = [&state](const std::string& path, bool is_directory) {
     if (is_directory)
       state.fs_scope.allow_picked_directory(path);
     else
       state.fs_scope.allow_picked(path);
-  });
+  };
+  facilities::register_dialog_facility(r, desktop.dialogs, admit_chosen, state.dialog_answers);
   facilities::register_clipboard_facility(r, desktop.clipboard);
   register_deep_link_facility(r, desktop.start_links);
+  desktop.drops.set_handler([relay = std::make_shared<FileDropRelay>(host.events(), admit_chosen)](
+                                const platform::FileDrop& drop) { (*relay)(drop); });
 }
 
 }  // namespace gw

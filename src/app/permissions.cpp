@@ -45,8 +45,7 @@ PermissionList PermissionList::app_default() {
       // updater
       "updater.check", "updater.download", "updater.install", "updater.download_and_install",
       // web views
-      "webview.list", "webview.show", "webview.hide", "webview.position", "webview.size", "webview.set_position",
-      "webview.set_size", "webview.toggle_devtools",
+      "webview.list", "webview.show", "webview.hide", "webview.size", "webview.toggle_devtools",
       // windows
       "window.list", "window.monitors", "window.inner_position", "window.outer_position", "window.inner_size",
       "window.outer_size", "window.scale_factor", "window.theme", "window.title", "window.cursor_position",

@@ -14,6 +14,7 @@ class PermissionList {
 
   bool allows(std::string_view operation) const { return allowed_.count(operation) != 0; }
   void allow(std::string operation) { allowed_.insert(std::move(operation)); }
+  const std::set<std::string, std::less<>>& names() const { return allowed_; }
 
   // The list compiled into the app.
   static PermissionList app_default();

@@ -19,8 +19,9 @@ void register_system_facilities(CommandRegistry& registry, EventEmitter& events,
   if (!parts.updater) parts.updater = std::make_shared<Updater>(UpdaterSettings::app_default());
   if (!parts.restarter) parts.restarter = std::make_shared<Restarter>();
 
-  register_fs_facility(registry, scope, parts.resources);
-  register_path_facility(registry);
+  auto bases = std::make_shared<const BaseDirectories>(parts.user_folders);
+  register_fs_facility(registry, scope, parts.resources, bases);
+  register_path_facility(registry, bases);
   register_http_facility(registry, parts.http, parts.resources);
   register_secrets_facility(registry, parts.secrets);
   register_updater_facility(registry, parts.updater, parts.resources, events);

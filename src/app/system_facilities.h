@@ -8,6 +8,7 @@
 #include "facilities/fs/fs_scope.h"
 #include "facilities/http/http_client.h"
 #include "facilities/log/log_facility.h"
+#include "platform/user_folders.h"
 
 #include <memory>
 
@@ -26,6 +27,8 @@ struct SystemFacilityParts {
   std::shared_ptr<facilities::SecretStore> secrets;
   std::shared_ptr<facilities::Updater> updater;
   std::shared_ptr<facilities::Restarter> restarter;
+  // The user's own folders for `baseDir` / `path.resolve_directory` (desktop, document, ...).
+  std::shared_ptr<const platform::UserFolders> user_folders;
 };
 
 // `events` and `scope` must outlive the registry.

@@ -6,7 +6,9 @@
 #include "platform/browser_views.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
+#include "platform/file_drops.h"
 #include "platform/launcher.h"
+#include "platform/user_folders.h"
 
 #include <functional>
 #include <memory>
@@ -26,6 +28,8 @@ struct DesktopServices {
   Dialogs& dialogs;
   Clipboard& clipboard;
   Launcher& launcher;
+  FileDrops& drops;  // files dragged onto the main window
+  std::shared_ptr<const UserFolders> user_folders;
   // Links of the app's scheme the app was started with (UI thread).
   std::function<std::vector<std::string>()> start_links;
 };

@@ -58,22 +58,41 @@ struct MessageArgs {
 
 Outcome no_window() { return Outcome::failure("dialogs need the main window"); }
 
-void pick(platform::Dialogs& dialogs, platform::PickRequest request, const PickedPathSink& picked, Reply reply) {
-  if (!dialogs.available()) return reply(no_window());
+struct Dialogs {
+  platform::Dialogs& shown;
+  std::shared_ptr<DialogAnswers> answers;  // test runs only
+};
+
+void pick(const Dialogs& dialogs, platform::PickRequest request, const PickedPathSink& picked, Reply reply) {
   const bool multiple = request.multiple;
   const bool directory = request.kind == platform::PickKind::OpenFolder;
-  dialogs.pick(request, [picked, multiple, directory, reply = std::move(reply)](std::vector<std::string> paths) {
+  auto answer = [picked, multiple, directory, reply](std::vector<std::string> paths) {
     for (const auto& path : paths) picked(path, directory);
     if (paths.empty()) return reply(Outcome::success(nullptr));
     reply(Outcome::success(multiple ? json(paths) : json(paths.front())));
-  });
+  };
+  if (dialogs.answers) {
+    auto paths = dialogs.answers->next_pick(multiple);
+    if (!paths) return reply(Outcome::failure(paths.error()));
+    return answer(std::move(paths).value());
+  }
+  if (!dialogs.shown.available()) return reply(no_window());
+  dialogs.shown.pick(request, std::move(answer));
 }
 
 enum class Buttons { Ok, OkCancel, YesNo };
 
 // With a title, the title is the heading and the message the text below it.
-void message(platform::Dialogs& dialogs, const MessageArgs& a, Buttons buttons, Reply reply) {
-  if (!dialogs.available()) return reply(no_window());
+void message(const Dialogs& dialogs, const MessageArgs& a, Buttons buttons, Reply reply) {
+  auto answer = [buttons, reply](bool accepted) {
+    if (buttons == Buttons::Ok)
+      reply(Outcome::success());
+    else
+      reply(Outcome::success(accepted));
+  };
+  if (dialogs.answers)
+    if (auto choice = dialogs.answers->next_choice()) return answer(*choice);
+  if (!dialogs.shown.available()) return reply(no_window());
   platform::MessageRequest request;
   request.window_title = a.title ? *a.title : std::string(config::kProductName);
   request.heading = a.title ? *a.title : a.message;
@@ -94,18 +113,14 @@ void message(platform::Dialogs& dialogs, const MessageArgs& a, Buttons buttons, 
       request.decline_label = a.cancel_label.value_or("No");
       break;
   }
-  dialogs.show_message(request, [buttons, reply = std::move(reply)](bool accepted) {
-    if (buttons == Buttons::Ok)
-      reply(Outcome::success());
-    else
-      reply(Outcome::success(accepted));
-  });
+  dialogs.shown.show_message(request, std::move(answer));
 }
 
 }  // namespace
 
-void register_dialog_facility(CommandRegistry& r, platform::Dialogs& dialogs, PickedPathSink picked) {
-  platform::Dialogs* d = &dialogs;
+void register_dialog_facility(CommandRegistry& r, platform::Dialogs& dialogs, PickedPathSink picked,
+                              std::shared_ptr<DialogAnswers> answers) {
+  auto d = std::make_shared<const Dialogs>(Dialogs{dialogs, std::move(answers)});
   auto add = [&r](auto command) { r.add(std::move(command)); };
   add(facility_command<OpenArgs>(
       "dialog.open", Execution::Async,

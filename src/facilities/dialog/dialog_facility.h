@@ -3,9 +3,11 @@
 // front end, over the toolkit-free Dialogs. Each answers when the user closes
 // the dialog; no thread waits.
 #include "app/command_registry.h"
+#include "facilities/dialog/dialog_answers.h"
 #include "platform/dialogs.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace gw::facilities {
@@ -13,7 +15,9 @@ namespace gw::facilities {
 // Told about every path the user picked, so that the file-system scope can admit exactly those.
 using PickedPathSink = std::function<void(const std::string& path, bool is_directory)>;
 
-// `dialogs` must outlive the registry.
-void register_dialog_facility(CommandRegistry& registry, platform::Dialogs& dialogs, PickedPathSink picked);
+// `dialogs` must outlive the registry. With `answers` (test runs only), pickers
+// and message boxes take their answers from it instead of showing anything.
+void register_dialog_facility(CommandRegistry& registry, platform::Dialogs& dialogs, PickedPathSink picked,
+                              std::shared_ptr<DialogAnswers> answers = nullptr);
 
 }  // namespace gw::facilities

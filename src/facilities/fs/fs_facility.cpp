@@ -28,13 +28,13 @@ struct PathRef {
   static PathRef read(const ArgReader& r, std::string_view key) {
     return {r.required<std::string>(key), r.optional<std::string>("baseDir")};
   }
-  Result<fs::path> absolute() const {
+  Result<fs::path> absolute(const BaseDirectories& bases) const {
     if (!base_dir) {
       if (path.empty() || path.front() != '/')
         return Result<fs::path>::failure("path '" + path + "' must be absolute (or relative with a baseDir)");
       return fs::path(path);
     }
-    auto base = base_directory(*base_dir);
+    auto base = bases.resolve(*base_dir);
     if (!base) return Result<fs::path>::failure(base.error());
     if (!path.empty() && path.front() == '/')
       return Result<fs::path>::failure("path '" + path + "' must be relative when a baseDir is given");
@@ -129,10 +129,16 @@ Command fs_op(std::string name, Body body) {
   return c;
 }
 
-Result<ScopedPath> in_scope(const FsScope& scope, const PathRef& ref) {
-  auto absolute = ref.absolute();
+// Where the facility's paths may lead, and how a `baseDir` is found.
+struct Roots {
+  FsScope& scope;
+  std::shared_ptr<const BaseDirectories> bases;
+};
+
+Result<ScopedPath> in_scope(const Roots& roots, const PathRef& ref) {
+  auto absolute = ref.absolute(*roots.bases);
   if (!absolute) return Result<ScopedPath>::failure(absolute.error());
-  return scope.locate(*absolute);
+  return roots.scope.locate(*absolute);
 }
 
 Result<std::string> read_text(const ScopedPath& path) {
@@ -223,8 +229,10 @@ Outcome copy_bytes(int from, int to, const std::string& shown) {
 
 }  // namespace
 
-void register_fs_facility(CommandRegistry& registry, FsScope& scope, std::shared_ptr<ResourceTable> resources) {
-  FsScope* s = &scope;
+void register_fs_facility(CommandRegistry& registry, FsScope& scope, std::shared_ptr<ResourceTable> resources,
+                          std::shared_ptr<const BaseDirectories> bases) {
+  if (!bases) bases = std::make_shared<const BaseDirectories>();
+  auto s = std::make_shared<const Roots>(Roots{scope, std::move(bases)});
 
   registry.add(fs_op<PathArgs>("fs.read_file", [s](const PathArgs& a, const Caller&) {
     auto p = in_scope(*s, a.target);

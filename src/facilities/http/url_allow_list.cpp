@@ -122,6 +122,8 @@ Result<std::string> UrlAllowList::check(std::string_view url) const {
   if (!parsed) return Result<std::string>::failure(parsed.error());
   if (parsed->scheme != "http" && parsed->scheme != "https")
     return Result<std::string>::failure("url not allowed on the configured scope: " + std::string(url));
+  if (loopback_any_port_ && (parsed->host == "127.0.0.1" || parsed->host == "localhost" || parsed->host == "[::1]"))
+    return parsed->normalized;
   for (const auto& p : patterns_) {
     if (parsed->scheme != p.scheme) continue;
     if (parsed->port != (p.port != 0 ? p.port : default_port(p.scheme))) continue;

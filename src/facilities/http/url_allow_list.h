@@ -39,11 +39,20 @@ class UrlAllowList {
   // (each base URL admits everything below it).
   static UrlAllowList for_service(std::string_view service_base_url, const std::vector<std::string>& model_bases);
 
+  // Also admits http(s) to this machine's loopback names (127.0.0.1,
+  // localhost, [::1]) on any port and path: a model server the user runs
+  // locally (Ollama) listens wherever the user started it.
+  UrlAllowList& admit_loopback_on_any_port() {
+    loopback_any_port_ = true;
+    return *this;
+  }
+
   // The normalised URL to connect to, or the refusal text.
   Result<std::string> check(std::string_view url) const;
 
  private:
   std::vector<UrlPattern> patterns_;
+  bool loopback_any_port_ = false;
 };
 
 // Parts of a URL as libcurl understands it; the host lower-cased, the port filled in.

@@ -3,8 +3,7 @@
 #include "app/app_config.h"
 #include "app/folders.h"
 
-#include <glib.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -15,6 +14,7 @@ namespace {
 
 using Path = std::filesystem::path;
 using Resolver = std::function<Result<Path>()>;
+using platform::UserFolder;
 
 Result<Path> home() {
   const char* h = std::getenv("HOME");
@@ -40,13 +40,14 @@ Resolver app_folder(Resolver base) {
   };
 }
 
-// Desktop, Documents and the like come from the user's user-dirs.dirs, which GLib reads.
-Resolver special(GUserDirectory which, std::string name) {
-  return [which, name]() -> Result<Path> {
-    const char* dir = g_get_user_special_dir(which);
-    if (dir == nullptr) return Result<Path>::failure("the " + name + " folder is not configured for this user");
-    return Path(dir);
+// Desktop, Documents and the like: as the desktop configures the user's folders.
+const std::map<std::string, UserFolder, std::less<>>& user_folder_names() {
+  static const std::map<std::string, UserFolder, std::less<>> table = {
+      {"desktop", UserFolder::Desktop},    {"document", UserFolder::Documents}, {"picture", UserFolder::Pictures},
+      {"video", UserFolder::Videos},       {"audio", UserFolder::Music},        {"public", UserFolder::PublicShare},
+      {"template", UserFolder::Templates},
   };
+  return table;
 }
 
 const std::map<std::string, Resolver, std::less<>>& resolvers() {
@@ -74,13 +75,6 @@ const std::map<std::string, Resolver, std::less<>>& resolvers() {
          if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v != nullptr && *v == '/') return Path(v);
          return Result<Path>::failure("XDG_RUNTIME_DIR is not set");
        }},
-      {"desktop", special(G_USER_DIRECTORY_DESKTOP, "desktop")},
-      {"document", special(G_USER_DIRECTORY_DOCUMENTS, "document")},
-      {"picture", special(G_USER_DIRECTORY_PICTURES, "picture")},
-      {"video", special(G_USER_DIRECTORY_VIDEOS, "video")},
-      {"audio", special(G_USER_DIRECTORY_MUSIC, "audio")},
-      {"public", special(G_USER_DIRECTORY_PUBLIC_SHARE, "public")},
-      {"template", special(G_USER_DIRECTORY_TEMPLATES, "template")},
   };
   return table;
 }
@@ -91,19 +85,23 @@ const std::vector<std::string>& base_directory_names() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
     for (const auto& [name, _] : resolvers()) n.push_back(name);
+    for (const auto& [name, _] : user_folder_names()) n.push_back(name);
+    std::sort(n.begin(), n.end());
     return n;
   }();
   return names;
 }
 
-Result<std::filesystem::path> base_directory(std::string_view name) {
-  auto it = resolvers().find(name);
-  if (it == resolvers().end()) {
-    std::string known;
-    for (const auto& n : base_directory_names()) known += (known.empty() ? "" : ", ") + n;
-    return Result<Path>::failure("unknown base folder '" + std::string(name) + "'; known folders: " + known);
+Result<std::filesystem::path> BaseDirectories::resolve(std::string_view name) const {
+  if (auto it = resolvers().find(name); it != resolvers().end()) return it->second();
+  if (auto it = user_folder_names().find(name); it != user_folder_names().end()) {
+    auto dir = user_folders_ ? user_folders_->find(it->second) : std::nullopt;
+    if (!dir) return Result<Path>::failure("the " + it->first + " folder is not configured for this user");
+    return *dir;
   }
-  return it->second();
+  std::string known;
+  for (const auto& n : base_directory_names()) known += (known.empty() ? "" : ", ") + n;
+  return Result<Path>::failure("unknown base folder '" + std::string(name) + "'; known folders: " + known);
 }
 
 }  // namespace gw::facilities

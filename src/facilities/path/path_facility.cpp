@@ -44,7 +44,8 @@ Command path_op(std::string name, Body body) {
 
 }  // namespace
 
-void register_path_facility(CommandRegistry& registry) {
+void register_path_facility(CommandRegistry& registry, std::shared_ptr<const BaseDirectories> bases) {
+  if (!bases) bases = std::make_shared<const BaseDirectories>();
   registry.add(path_op<BasenameArgs>("path.basename", [](const BasenameArgs& a, const Caller&) {
     return Outcome::success(posix_path::basename(a.path, a.ext));
   }));
@@ -66,8 +67,8 @@ void register_path_facility(CommandRegistry& registry) {
     if (ec) return Outcome::failure("cannot read the current folder: " + ec.message());
     return Outcome::success(posix_path::resolve(a.paths, cwd.string()));
   }));
-  registry.add(path_op<DirectoryArgs>("path.resolve_directory", [](const DirectoryArgs& a, const Caller&) {
-    auto base = base_directory(a.directory);
+  registry.add(path_op<DirectoryArgs>("path.resolve_directory", [bases](const DirectoryArgs& a, const Caller&) {
+    auto base = bases->resolve(a.directory);
     if (!base) return Outcome::failure(base.error());
     if (a.path.empty()) return Outcome::success(base->string());
     if (posix_path::is_absolute(a.path))

@@ -1,6 +1,7 @@
 #include "platform/gtk/app_window_gtk.h"
 
 #include "platform/gtk/main_window.h"
+#include "platform/gtk/owned.h"
 
 #include <gdk/x11/gdkx.h>
 // Xlib defines Status as a macro for int; below, Status is the host's own.
@@ -25,15 +26,14 @@ std::vector<MonitorInfo> AppWindowGtk::monitors() const {
   std::vector<MonitorInfo> out;
   GListModel* list = gdk_display_get_monitors(gtk_widget_get_display(GTK_WIDGET(window().window())));
   for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-    auto* monitor = GDK_MONITOR(g_list_model_get_item(list, i));
+    Owned<GdkMonitor> monitor = adopt(GDK_MONITOR(g_list_model_get_item(list, i)));
     GdkRectangle geometry;
-    gdk_monitor_get_geometry(monitor, &geometry);
-    const char* connector = gdk_monitor_get_connector(monitor);
+    gdk_monitor_get_geometry(monitor.get(), &geometry);
+    const char* connector = gdk_monitor_get_connector(monitor.get());
     out.push_back({connector != nullptr ? std::optional<std::string>(connector) : std::nullopt,
                    {geometry.x, geometry.y},
                    {geometry.width, geometry.height},
-                   gdk_monitor_get_scale_factor(monitor)});
-    g_object_unref(monitor);
+                   gdk_monitor_get_scale_factor(monitor.get())});
   }
   return out;
 }
@@ -72,10 +72,10 @@ int AppWindowGtk::scale_factor() const { return gtk_widget_get_scale_factor(GTK_
 std::string AppWindowGtk::theme() const {
   GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window().window()));
   gboolean prefer_dark = FALSE;
-  gchar* theme_name = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
-  std::string name = theme_name != nullptr ? theme_name : "";
-  g_free(theme_name);
+  Owned<char> theme_name;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+               static_cast<char**>(out(theme_name)), nullptr);
+  std::string name = theme_name ? theme_name.get() : "";
   bool dark = prefer_dark || name.find("dark") != std::string::npos || name.find("Dark") != std::string::npos;
   return dark ? "dark" : "light";
 }

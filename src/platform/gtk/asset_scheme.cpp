@@ -2,6 +2,7 @@
 
 #include "app/app_config.h"
 #include "facilities/log/logger.h"
+#include "platform/gtk/owned_webkit.h"
 
 #include <string>
 #include <string_view>
@@ -31,14 +32,15 @@ const char* mime_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-GBytes* lookup(const std::string& path) {
-  return g_resources_lookup_data((kResourceRoot + path).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+Owned<GBytes> lookup(const std::string& path) {
+  return adopt(g_resources_lookup_data((kResourceRoot + path).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer) {
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& policy = *static_cast<const std::string*>(data);
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path.empty() || path == "/") path = "/" + std::string(config::kEntryPage);
-  GBytes* bytes = path.find("..") == std::string::npos ? lookup(path) : nullptr;
+  Owned<GBytes> bytes = path.find("..") == std::string::npos ? lookup(path) : nullptr;
   // Client-side routes have no file of their own: they get the entry page.
   bool is_route = path.rfind('.') == std::string::npos || path.rfind('.') < path.rfind('/');
   if (bytes == nullptr && is_route) {
@@ -47,26 +49,30 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   }
   if (bytes == nullptr) {
     kLog.warn("no embedded asset for '" + path + "'");
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found: %s", path.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    Owned<GError> error = adopt(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found: %s", path.c_str()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_content_type(response, mime_type_for(path));
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  Owned<GInputStream> stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  Owned<WebKitURISchemeResponse> response =
+      adopt(webkit_uri_scheme_response_new(stream.get(), gint64(g_bytes_get_size(bytes.get()))));
+  webkit_uri_scheme_response_set_content_type(response.get(), mime_type_for(path));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  if (!policy.empty()) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  }
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace
 
-void register_asset_scheme(WebKitWebContext* context) {
+void register_asset_scheme(WebKitWebContext* context, std::string content_security_policy) {
   std::string scheme(config::kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve,
+                                         new std::string(std::move(content_security_policy)),
+                                         [](gpointer data) { delete static_cast<std::string*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   // Secure and CORS-enabled so that module scripts, fetch and storage behave as on https.
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());

@@ -2,6 +2,7 @@
 
 #include "facilities/log/logger.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/owned_webkit.h"
 
 #include <memory>
 
@@ -20,11 +21,8 @@ struct BridgeState {
 
 // Owns one reference to the reply handle until the answer is delivered.
 struct PendingReply {
-  explicit PendingReply(WebKitScriptMessageReply* r) : reply(webkit_script_message_reply_ref(r)) {}
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
-  WebKitScriptMessageReply* reply;
+  explicit PendingReply(WebKitScriptMessageReply* r) : reply(adopt(webkit_script_message_reply_ref(r))) {}
+  Owned<WebKitScriptMessageReply> reply;
 };
 
 // Answers are built in a context of our own: the message's context is gone
@@ -36,13 +34,12 @@ JSCContext* answer_context() {
 
 void deliver(const std::shared_ptr<PendingReply>& pending, const Outcome& outcome) {
   if (!outcome.ok()) {
-    webkit_script_message_reply_return_error_message(pending->reply, outcome.error().c_str());
+    webkit_script_message_reply_return_error_message(pending->reply.get(), outcome.error().c_str());
     return;
   }
   std::string text = outcome.value().dump(-1, ' ', false, json::error_handler_t::replace);
-  JSCValue* value = jsc_value_new_from_json(answer_context(), text.c_str());
-  webkit_script_message_reply_return_value(pending->reply, value);
-  g_object_unref(value);
+  Owned<JSCValue> value = adopt(jsc_value_new_from_json(answer_context(), text.c_str()));
+  webkit_script_message_reply_return_value(pending->reply.get(), value.get());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
@@ -58,9 +55,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 void dispatch_bridge_message(const Dispatcher& dispatcher, JSCValue* message, WebKitScriptMessageReply* reply,
                              const Caller& caller) {
   auto pending = std::make_shared<PendingReply>(reply);
-  char* raw = jsc_value_to_json(message, 0);
-  json request = raw != nullptr ? json::parse(raw, nullptr, false) : json();
-  g_free(raw);
+  Owned<char> raw = adopt(jsc_value_to_json(message, 0));
+  json request = raw ? json::parse(raw.get(), nullptr, false) : json();
   if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
     kLog.warn("dropped a malformed bridge message from view '" + caller.view_label + "'");
     deliver(pending, Outcome::failure("invalid bridge message: expected {cmd, args}"));

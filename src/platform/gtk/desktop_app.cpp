@@ -1,4 +1,5 @@
 #include "app/app_config.h"
+#include "app/content_security_policy.h"
 #include "app/desktop_requests.h"
 #include "app/front_end_config.h"
 #include "app/host.h"
@@ -10,6 +11,8 @@
 #include "platform/gtk/dialogs_gtk.h"
 #include "platform/gtk/launcher_gio.h"
 #include "platform/gtk/main_window.h"
+#include "platform/gtk/owned.h"
+#include "platform/gtk/user_folders_glib.h"
 
 #include <gtk/gtk.h>
 
@@ -27,6 +30,21 @@ namespace {
 
 const log::Logger kLog("gridwren::platform::desktop");
 
+using gtk::adopt;
+using gtk::Owned;
+
+// Holds the handler the composition root sets before the window exists.
+class FileDropsGtk final : public FileDrops {
+ public:
+  void set_handler(std::function<void(const FileDrop&)> handler) override { handler_ = std::move(handler); }
+  void deliver(const FileDrop& drop) const {
+    if (handler_) handler_(drop);
+  }
+
+ private:
+  std::function<void(const FileDrop&)> handler_;
+};
+
 struct DesktopState {
   Host* host;
   gtk::MainWindowOptions options;
@@ -37,6 +55,8 @@ struct DesktopState {
   gtk::DialogsGtk dialogs{[this] { return window.get(); }};
   gtk::ClipboardGtk clipboard;
   gtk::LauncherGio launcher;
+  FileDropsGtk drops;
+  std::shared_ptr<const UserFolders> user_folders = std::make_shared<gtk::UserFoldersGlib>();
 };
 
 // Our own switches; everything else is left for GApplication.
@@ -53,10 +73,8 @@ gtk::MainWindowOptions parse_options(int argc, char** argv) {
 }
 
 bool front_end_embedded() {
-  GBytes* index = g_resources_lookup_data("/app/gridwren/frontend/index.html", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  if (index == nullptr) return false;
-  g_bytes_unref(index);
-  return true;
+  return adopt(g_resources_lookup_data("/app/gridwren/frontend/index.html", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)) !=
+         nullptr;
 }
 
 void on_activate(GtkApplication* app, gpointer data) {
@@ -83,9 +101,8 @@ bool is_app_link(const std::string& arg) {
 int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gpointer data) {
   auto* state = static_cast<DesktopState*>(data);
   int argc = 0;
-  char** argv = g_application_command_line_get_arguments(command_line, &argc);
-  std::vector<std::string> args(argv, argv + argc);
-  g_strfreev(argv);
+  Owned<char*> argv = adopt(g_application_command_line_get_arguments(command_line, &argc));
+  std::vector<std::string> args(argv.get(), argv.get() + argc);
   bool remote = g_application_command_line_get_is_remote(command_line);
   const char* cwd = g_application_command_line_get_cwd(command_line);
   if (remote) handle_second_launch(args, cwd != nullptr ? cwd : "", state->host->events(), std::cout);
@@ -98,11 +115,8 @@ int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gp
       links.push_back(arg);
       continue;
     }
-    GFile* file = g_application_command_line_create_file_for_arg(command_line, arg.c_str());
-    char* uri = g_file_get_uri(file);
-    file_urls.emplace_back(uri);
-    g_free(uri);
-    g_object_unref(file);
+    Owned<GFile> file = adopt(g_application_command_line_create_file_for_arg(command_line, arg.c_str()));
+    file_urls.emplace_back(adopt(g_file_get_uri(file.get())).get());
   }
   if (!remote) {
     state->start_links = links;
@@ -114,12 +128,7 @@ int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gp
 }
 
 // Single instance rides on the session bus; without one the app still runs, alone.
-bool session_bus_available() {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus == nullptr) return false;
-  g_object_unref(bus);
-  return true;
-}
+bool session_bus_available() { return adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) != nullptr; }
 
 class DesktopGtk final : public Desktop {
  public:
@@ -135,8 +144,8 @@ class DesktopGtk final : public Desktop {
   }
 
   DesktopServices services() override {
-    return {*state_.views,    state_.app_window, state_.dialogs,
-            state_.clipboard, state_.launcher,   [this] { return state_.start_links; }};
+    return {*state_.views,   state_.app_window, state_.dialogs,      state_.clipboard,
+            state_.launcher, state_.drops,      state_.user_folders, [this] { return state_.start_links; }};
   }
 
   int run(int argc, char** argv) override;
@@ -154,6 +163,9 @@ int DesktopGtk::run(int argc, char** argv) {
   Host& host = *state.host;
   state.options = parse_options(argc, argv);
   state.options.document_start_script = front_end_config_script(host.endpoints());
+  state.options.content_security_policy = main_view_content_security_policy(
+      host.endpoints(), [](const std::string& message) { kLog.error(message); }, state.options.automation);
+  state.options.file_drop = [&state](const FileDrop& drop) { state.drops.deliver(drop); };
   gw_frontend_register_resource();
   if (!gtk_init_check()) {
     std::cerr << config::kProductName << " cannot start: no display is available (is DISPLAY or WAYLAND_DISPLAY set?)"
@@ -169,7 +181,8 @@ int DesktopGtk::run(int argc, char** argv) {
     kLog.warn("no session bus: a second launch will start a second instance");
     flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
   }
-  GtkApplication* app = gtk_application_new(std::string(config::kIdentifier).c_str(), flags);
+  Owned<GtkApplication> owned_app = adopt(gtk_application_new(std::string(config::kIdentifier).c_str(), flags));
+  GtkApplication* app = owned_app.get();
   g_application_add_main_option(G_APPLICATION(app), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
                                 "Let a WebDriver drive the main view", nullptr);
   g_application_add_main_option(G_APPLICATION(app), "dev", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
@@ -179,7 +192,7 @@ int DesktopGtk::run(int argc, char** argv) {
   int status = g_application_run(G_APPLICATION(app), argc, argv);
   state.views->close_all();
   state.window.reset();
-  g_object_unref(app);
+  owned_app.reset();
   kLog.info("application exited with status " + std::to_string(status));
   return status;
 }

@@ -1,6 +1,7 @@
 #include "platform/gtk/dialogs_gtk.h"
 
 #include "platform/gtk/main_window.h"
+#include "platform/gtk/owned.h"
 
 #include <gtk/gtk.h>
 
@@ -12,40 +13,34 @@ namespace {
 
 void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
   for (const auto& f : filters) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, f.name.c_str());
+    Owned<GtkFileFilter> filter = adopt(gtk_file_filter_new());
+    gtk_file_filter_set_name(filter.get(), f.name.c_str());
     for (const auto& ext : f.extensions) {
       if (ext == "*")
-        gtk_file_filter_add_pattern(filter, "*");
+        gtk_file_filter_add_pattern(filter.get(), "*");
       else
-        gtk_file_filter_add_suffix(filter, ext.c_str());
+        gtk_file_filter_add_suffix(filter.get(), ext.c_str());
     }
-    gtk_file_chooser_add_filter(chooser, filter);
-    g_object_unref(filter);
+    gtk_file_chooser_add_filter(chooser, filter.get());
   }
 }
 
 // A default path names a folder to start in, or a file whose folder and name are preset.
 void apply_default_path(GtkFileChooser* chooser, const std::optional<std::string>& path, bool saving) {
   if (!path || path->empty()) return;
-  GFile* file = g_file_new_for_path(path->c_str());
-  if (g_file_query_file_type(file, G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY) {
-    gtk_file_chooser_set_current_folder(chooser, file, nullptr);
+  Owned<GFile> file = adopt(g_file_new_for_path(path->c_str()));
+  if (g_file_query_file_type(file.get(), G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY) {
+    gtk_file_chooser_set_current_folder(chooser, file.get(), nullptr);
   } else {
-    GFile* parent = g_file_get_parent(file);
-    if (parent != nullptr) {
-      gtk_file_chooser_set_current_folder(chooser, parent, nullptr);
-      g_object_unref(parent);
-    }
-    char* name = g_file_get_basename(file);
-    if (saving) gtk_file_chooser_set_current_name(chooser, name);
-    g_free(name);
+    if (Owned<GFile> parent = adopt(g_file_get_parent(file.get())))
+      gtk_file_chooser_set_current_folder(chooser, parent.get(), nullptr);
+    Owned<char> name = adopt(g_file_get_basename(file.get()));
+    if (saving) gtk_file_chooser_set_current_name(chooser, name.get());
   }
-  g_object_unref(file);
 }
 
 struct PickerState {
-  GtkFileChooserNative* dialog;
+  Owned<GtkFileChooserNative> dialog;  // kept alive until it answers
   std::function<void(std::vector<std::string>)> done;
 };
 
@@ -53,19 +48,15 @@ void on_picker_response(GtkNativeDialog* dialog, int response, gpointer data) {
   std::unique_ptr<PickerState> state(static_cast<PickerState*>(data));
   std::vector<std::string> paths;
   if (response == GTK_RESPONSE_ACCEPT) {
-    GListModel* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
-    for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
-      auto* file = G_FILE(g_list_model_get_item(files, i));
-      if (char* path = g_file_get_path(file)) {
-        paths.emplace_back(path);
-        g_free(path);
-      }
-      g_object_unref(file);
+    Owned<GListModel> files = adopt(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog)));
+    for (guint i = 0; i < g_list_model_get_n_items(files.get()); ++i) {
+      Owned<GFile> file = adopt(G_FILE(g_list_model_get_item(files.get(), i)));
+      if (Owned<char> path = adopt(g_file_get_path(file.get()))) paths.emplace_back(path.get());
     }
-    g_object_unref(files);
   }
-  g_object_unref(state->dialog);
-  state->done(std::move(paths));
+  auto done = std::move(state->done);
+  state.reset();  // releases the dialog
+  done(std::move(paths));
 }
 
 GtkFileChooserAction action_for(PickKind kind) {
@@ -103,7 +94,7 @@ void DialogsGtk::pick(const PickRequest& request, std::function<void(std::vector
   if (request.multiple) gtk_file_chooser_set_select_multiple(chooser, TRUE);
   add_filters(chooser, request.filters);
   apply_default_path(chooser, request.default_path, request.kind == PickKind::SaveFile);
-  auto* state = new PickerState{dialog, std::move(done)};
+  auto* state = new PickerState{adopt(dialog), std::move(done)};
   g_signal_connect(dialog, "response", G_CALLBACK(on_picker_response), state);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

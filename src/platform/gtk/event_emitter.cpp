@@ -2,6 +2,8 @@
 
 #include "platform/gtk/main_thread.h"
 
+#include <memory>
+
 namespace gw::platform::gtk {
 
 std::string event_dispatch_script(std::string_view event, const json& payload) {
@@ -12,17 +14,17 @@ std::string event_dispatch_script(std::string_view event, const json& payload) {
          payload.dump(-1, ' ', true, json::error_handler_t::replace) + ");";
 }
 
-ViewEventEmitter::ViewEventEmitter(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {}
+ViewEventEmitter::ViewEventEmitter(WebKitWebView* view) : view_(retain(view)) {}
 
-ViewEventEmitter::~ViewEventEmitter() { g_object_unref(view_); }
+ViewEventEmitter::~ViewEventEmitter() = default;
 
 void ViewEventEmitter::emit(std::string_view event, const json& payload) {
   std::string script = event_dispatch_script(event, payload);
-  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref(view_));
+  // The job holds its own reference: the view may be gone from the window by the time it runs.
+  std::shared_ptr<WebKitWebView> view(retain(view_.get()));
   post_to_main([view, script = std::move(script)] {
     // Delivery failures (no listener, page reloading) are ignored by design.
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-    g_object_unref(view);
+    webkit_web_view_evaluate_javascript(view.get(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }
 

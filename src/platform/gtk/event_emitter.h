@@ -1,6 +1,7 @@
 #pragma once
 // Delivers host events to the front end's listeners in the main view.
 #include "app/events.h"
+#include "platform/gtk/owned.h"
 
 #include <webkit/webkit.h>
 
@@ -13,7 +14,7 @@ class ViewEventEmitter final : public EventEmitter {
   void emit(std::string_view event, const json& payload) override;
 
  private:
-  WebKitWebView* view_;
+  Owned<WebKitWebView> view_;
 };
 
 // The script that hands one event to the front end's dispatcher (exposed for tests).

@@ -6,6 +6,8 @@
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/event_emitter.h"
+#include "platform/gtk/file_drop_target.h"
+#include "platform/gtk/owned_webkit.h"
 
 namespace gw::platform::gtk {
 
@@ -20,26 +22,25 @@ std::string origin_of(const std::string& uri) {
   return path_start == std::string::npos ? uri : uri.substr(0, path_start);
 }
 
-WebKitNetworkSession* make_session(WebKitWebContext* context, bool automation) {
-  if (automation)
-    return WEBKIT_NETWORK_SESSION(g_object_ref(webkit_web_context_get_network_session_for_automation(context)));
+Owned<WebKitNetworkSession> make_session(WebKitWebContext* context, bool automation) {
+  if (automation) return retain(webkit_web_context_get_network_session_for_automation(context));
   auto data = folders::data_dir();
-  if (!data) return WEBKIT_NETWORK_SESSION(g_object_ref(webkit_network_session_get_default()));
+  if (!data) return retain(webkit_network_session_get_default());
   std::string storage = (*data / "webview").string();
   std::string cache = (*data / "webview-cache").string();
   // The front end's stores persist in local storage: keep it in the app's own folder.
-  return webkit_network_session_new(storage.c_str(), cache.c_str());
+  return adopt(webkit_network_session_new(storage.c_str(), cache.c_str()));
 }
 
 WebKitWebView* automation_view_for(WebKitAutomationSession*, gpointer view) { return WEBKIT_WEB_VIEW(view); }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
   kLog.info("automation session started");
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, std::string(config::kProductName).c_str());
-  webkit_application_info_set_version(info, identity::kVersionMajor, identity::kVersionMinor, identity::kVersionPatch);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  Owned<WebKitApplicationInfo> info = adopt(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), std::string(config::kProductName).c_str());
+  webkit_application_info_set_version(info.get(), identity::kVersionMajor, identity::kVersionMinor,
+                                      identity::kVersionPatch);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view_for), view);
 }
 
@@ -54,31 +55,33 @@ bool is_front_end_uri(const std::string& uri, const std::string& start_uri) {
 
 MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions& options)
     : label_(config::kMainWindowLabel), host_(host) {
-  context_ = webkit_web_context_new();
-  register_asset_scheme(context_);
-  if (options.automation) webkit_web_context_set_automation_allowed(context_, TRUE);
-  session_ = make_session(context_, options.automation);
+  context_ = adopt(webkit_web_context_new());
+  register_asset_scheme(context_.get(), options.content_security_policy);
+  if (options.automation) webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+  session_ = make_session(context_.get(), options.automation);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "network-session", session_,
-                                       "is-controlled-by-automation", options.automation, nullptr));
-  g_object_ref_sink(view_);
-  if (options.automation) g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), view_);
+  // A new view is floating: retain() sinks it, so the window's container takes a second reference.
+  view_ =
+      retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session",
+                                          session_.get(), "is-controlled-by-automation", options.automation, nullptr)));
+  WebKitWebView* view = view_.get();
+  if (options.automation)
+    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started), view);
 
-  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 
   if (!options.document_start_script.empty()) {
-    WebKitUserScript* script =
-        webkit_user_script_new(options.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_), script);
-    webkit_user_script_unref(script);
+    Owned<WebKitUserScript> script =
+        adopt(webkit_user_script_new(options.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script.get());
   }
 
   std::string start = options.start_uri;
-  attach_bridge(view_, host.dispatcher(), label_,
+  attach_bridge(view, host.dispatcher(), label_,
                 [start](const std::string& uri) { return is_front_end_uri(uri, start); });
-  events_ = std::make_unique<ViewEventEmitter>(view_);
+  events_ = std::make_unique<ViewEventEmitter>(view);
   host.events().set_target(events_.get());
 
   window_ = GTK_WINDOW(gtk_application_window_new(app));
@@ -87,10 +90,11 @@ MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions&
   gtk_widget_set_size_request(GTK_WIDGET(window_), config::kMainWindowMinWidth, config::kMainWindowMinHeight);
 
   overlay_ = GTK_OVERLAY(gtk_overlay_new());
-  gtk_overlay_set_child(overlay_, GTK_WIDGET(view_));
+  gtk_overlay_set_child(overlay_, GTK_WIDGET(view));
   gtk_window_set_child(window_, GTK_WIDGET(overlay_));
+  if (options.file_drop) attach_file_drop_target(window_, view, options.file_drop);
 
-  webkit_web_view_load_uri(view_, options.start_uri.c_str());
+  webkit_web_view_load_uri(view, options.start_uri.c_str());
   gtk_window_present(window_);
   kLog.info("main window opened on '" + options.start_uri + "'");
 }
@@ -98,9 +102,9 @@ MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions&
 MainWindow::~MainWindow() {
   host_.events().set_target(nullptr);
   events_.reset();
-  g_object_unref(view_);
-  g_object_unref(session_);
-  g_object_unref(context_);
+  view_.reset();
+  session_.reset();
+  context_.reset();
 }
 
 }  // namespace gw::platform::gtk

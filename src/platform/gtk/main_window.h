@@ -2,10 +2,13 @@
 // The main window: a GTK window whose overlay holds the front end's web view
 // (browser views are laid over it later).
 #include "app/host.h"
+#include "platform/file_drops.h"
+#include "platform/gtk/owned.h"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +19,10 @@ struct MainWindowOptions {
   bool automation = false;  // started by a WebDriver: allow it to drive the main view
   // Runs in the main view before any page script, in every document it loads.
   std::string document_start_script;
+  // Sent with every page of the app's own scheme.
+  std::string content_security_policy;
+  // Told about files dragged onto the window; without it the window takes no file drops.
+  std::function<void(const FileDrop&)> file_drop;
 };
 
 class MainWindow {
@@ -25,18 +32,19 @@ class MainWindow {
 
   GtkWindow* window() const { return window_; }
   GtkOverlay* overlay() const { return overlay_; }
-  WebKitWebView* view() const { return view_; }
-  WebKitWebContext* context() const { return context_; }
-  WebKitNetworkSession* network_session() const { return session_; }
+  WebKitWebView* view() const { return view_.get(); }
+  WebKitWebContext* context() const { return context_.get(); }
+  WebKitNetworkSession* network_session() const { return session_.get(); }
   const std::string& label() const { return label_; }
 
  private:
   std::string label_;
   GtkWindow* window_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
-  WebKitWebView* view_ = nullptr;
-  WebKitWebContext* context_ = nullptr;
-  WebKitNetworkSession* session_ = nullptr;
+  // Released after the events target is cleared (see the destructor), view first.
+  Owned<WebKitWebContext> context_;
+  Owned<WebKitNetworkSession> session_;
+  Owned<WebKitWebView> view_;
   std::unique_ptr<EventEmitter> events_;
   Host& host_;
 };
