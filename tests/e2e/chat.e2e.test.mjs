@@ -4,7 +4,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import http from "node:http";
 import { join } from "node:path";
@@ -25,6 +25,20 @@ const hostAnswersDialogs = () => {
     return false;
   }
 };
+
+/** Everything the app has logged so far (its log files under the session's folders). */
+function hostLog(app) {
+  const files = [];
+  const walk = (dir) => {
+    for (const name of readdirSync(dir, { withFileTypes: true })) {
+      const path = join(dir, name.name);
+      if (name.isDirectory()) walk(path);
+      else if (name.name.endsWith(".log")) files.push(path);
+    }
+  };
+  walk(app.home);
+  return files.map((f) => readFileSync(f, "utf8")).join("\n");
+}
 
 const call = (cmd, args = {}) => `return await window.webkit.messageHandlers.gridwren.postMessage(${JSON.stringify({ cmd, args })});`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -47,7 +61,8 @@ const scenario = (pageUrl) => ({
     { match: { contains: "Generate a concise, descriptive title" }, reply: { object: { title: "Shop products", emoji: "🛒" } } },
     { match: { kind: "object", contains: "Widget" }, reply: { object: { name: "Products", columns: ["Product", "Price"], rows: [['Widget "XL"', 5], ["Gadget, small", 7]] } } },
     { match: { system: BROWSING, toolResult: "generate_table" }, reply: { text: "## Table Extracted: Products", delayMs: 1500 } },
-    { match: { system: BROWSING, toolResult: "get_content" }, reply: { toolCalls: [{ name: "generate_table", args: { content_source: "last_tool_content" } }] } },
+    // Slow to decide on the table: the Web tab stays up (the table switches the preview to itself) long enough to check the view.
+    { match: { system: BROWSING, toolResult: "get_content" }, reply: { toolCalls: [{ name: "generate_table", args: { content_source: "last_tool_content" } }], delayMs: 6000 } },
     { match: { system: BROWSING, toolResult: "goto" }, reply: { toolCalls: [{ name: "get_content", args: {} }], delayMs: 300 } },
     { match: { system: BROWSING }, reply: { toolCalls: [{ name: "goto", args: { url: pageUrl } }] } },
   ],
@@ -100,6 +115,8 @@ describe("chatting in the real app", () => {
     answersDir = mkdtempSync(join(tmpdir(), "gw-chat-dialogs-"));
     process.env[DIALOG_ANSWERS] = join(answersDir, "answers.jsonl");
     app = await AppSession.start();
+    // The shell sends a fresh start to its first screen once it is up; a route set before that is overwritten.
+    await appears("nav[aria-label=Sections]", 30000);
     await sleep(500);
     const config = await run("return window.__GRIDWREN_CONFIG__ ?? null;");
     if (config?.openaiBaseUrl !== fake.baseUrls.openai) skip = "the host does not hand GRIDWREN_OPENAI_BASE_URL to the front end yet";
@@ -146,8 +163,12 @@ describe("chatting in the real app", () => {
     );
     // The view's place on screen is checked by the placeholder: show_webview answered for exactly its
     // rectangle (above). A pixel comparison (readXwd) is left out: under Xvfb the embedded view's
-    // area reads back black, so it cannot tell a misplaced view from a placed one yet.
+    // area reads back black, and the page inside reports "hidden" whether shown or not, so whether it
+    // is shown is read from the host's own record of each show_webview and hide_webview it carried out.
     assert.ok(rect.w > 0 && rect.h > 0);
+    const shown = () => hostLog(app).split(`show_webview: Successfully shown webview '${label}'`).length - 1;
+    const hidden = () => hostLog(app).split(`hide_webview: Successfully hidden webview '${label}'`).length - 1;
+    await waitUntil("the host to show the view", () => shown() >= 1);
 
     // Finished: the answer replaces the progress message, stored as reasoning with progress 100.
     await waitUntil("the answer", () => run(`return [...document.querySelectorAll("[data-testid=message]")].at(-1)?.textContent.includes("Table Extracted: Products");`), 30000);
@@ -156,7 +177,17 @@ describe("chatting in the real app", () => {
     const title = await run(call("sql.select", { db: "sqlite:gridwren_local.db", query: "SELECT title FROM chats WHERE id = $1", values: [chatId] }));
     assert.deepEqual(title, [{ title: "Shop products" }]);
 
-    // The Table tab came up with the new table; leaving the Web tab hid the view.
+    // The Table tab came up with the new table; leaving the Web tab hid the view, and going back shows it again.
+    await waitUntil("the table", () => exists("[data-testid=table-view]"));
+    await waitUntil("the view to be hidden", () => hidden() >= 1);
+    const openTab = (name) =>
+      run(`[...document.querySelectorAll("[role=tab]")].find((b) => b.textContent.trim() === ${JSON.stringify(name)})
+             .dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));`);
+    const [shownBefore, hiddenBefore] = [shown(), hidden()];
+    await openTab("Web");
+    await waitUntil("the view to be shown again", () => shown() > shownBefore);
+    await openTab("Table");
+    await waitUntil("the view to be hidden again", () => hidden() > hiddenBefore);
     await waitUntil("the table", () => exists("[data-testid=table-view]"));
     await clickButton("[data-testid=table-view]", "Copy");
     await waitUntil("Copied!", () => run(`return document.querySelector("[data-testid=table-view]").textContent.includes("Copied!");`));
