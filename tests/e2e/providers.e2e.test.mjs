@@ -156,12 +156,6 @@ describe("model providers in the real app", () => {
   it("reaches the fake server with the right request for each of the six providers", async (t) => {
     if (!hostConfig) return t.skip(HOST_NOT_READY);
     for (const provider of PROVIDERS) {
-      // Ollama at a user-chosen address is reached through the host, whose allow-list admits only Ollama's
-      // default local address so far; the test server listens elsewhere.
-      if (provider === "ollama") {
-        t.diagnostic("ollama: skipped until the allow-list admits the stored Ollama address");
-        continue;
-      }
       models.clearRequests();
       const result = await inPage("return await p.call(rest[0], rest[1]);", [provider, `ping ${provider}`]);
       // A refusal here means the host's HTTP allow-list lacks this provider's address (docs/providers.md).
