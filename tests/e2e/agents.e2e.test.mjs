@@ -32,7 +32,7 @@ async function bundleEntry() {
       write: false,
       minify: false,
       target: "safari16",
-      lib: { entry: `${FRONTEND}agents/testing/inAppRun.ts`, formats: ["es"], fileName: "in-app-run" },
+      lib: { entry: `${FRONTEND}agents/testing/inAppRun.ts`, formats: ["iife"], name: "__agentsInAppEntryModule", fileName: "in-app-run" },
     },
   });
   return (Array.isArray(out) ? out[0] : out).output[0].code;
@@ -88,31 +88,11 @@ describe("a browsing request in the real app", () => {
     site?.close();
   });
 
-  it("browses the page in the chat's view, stores the table and the answer with its steps", async (t) => {
-    // Load the entry into the page; only a content security policy that refuses it is a reason to skip.
-    const imported = await app.execute(
-      `const [code] = a;
-       const refused = [];
-       const note = (e) => refused.push(e.violatedDirective + " " + e.blockedURI);
-       document.addEventListener("securitypolicyviolation", note);
-       try {
-         const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
-         window.__agentsInAppEntry = await import(url);
-         return { ok: true };
-       } catch (e) {
-         await new Promise((r) => setTimeout(r, 50));
-         return { ok: false, error: String(e && e.message), refused };
-       } finally {
-         document.removeEventListener("securitypolicyviolation", note);
-       }`,
-      [entry],
-    );
-    assert.equal(imported.thrown, undefined, imported.thrown);
-    if (!imported.value.ok && imported.value.refused.length > 0) {
-      t.skip(`the page's content security policy refuses the test's entry module (${imported.value.refused.join("; ")}); the app needs a test entry of its own`);
-      return;
-    }
-    assert.ok(imported.value.ok, `the entry module failed to load: ${imported.value.error}`);
+  it("browses the page in the chat's view, stores the table and the answer with its steps", async () => {
+    // The bundle is the automation script itself: the page's content security policy admits no script
+    // from blob: or data: addresses, and the app has no test entry of its own.
+    const imported = await app.execute(`${entry}\n;window.__agentsInAppEntry = __agentsInAppEntryModule; return true;`);
+    assert.equal(imported.thrown, undefined, `the entry failed to load: ${imported.thrown}`);
 
     const loaded = await app.execute("return await window.__agentsInAppEntry.runRequestInApp(a[0]);", [
       { request: "List the products of the shop as a table", openaiBaseUrl: models.baseUrls.openai },
