@@ -110,8 +110,8 @@ TEST(FrontEndConfig, TheScriptInstallsOneFrozenObjectWithIdentityAndEndpoints) {
   EXPECT_EQ(script.find('\n'), std::string::npos);
   const auto object = nlohmann::json::parse(script.substr(prefix.size(), script.size() - prefix.size() - 2));
   EXPECT_EQ(object, nlohmann::json({{"version", std::string(config::kVersion)},
-                                    {"bridgeHandler", "gridwren"},
-                                    {"mainWindowLabel", "main"},
+                                    {"bridgeHandler", std::string(config::kBridgeHandler)},
+                                    {"mainWindowLabel", std::string(config::kMainWindowLabel)},
                                     {"geminiBaseUrl", e.gemini_base_url},
                                     {"openaiBaseUrl", e.openai_base_url},
                                     {"groqBaseUrl", e.groq_base_url},

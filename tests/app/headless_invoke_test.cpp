@@ -1,14 +1,13 @@
 // `gridwren --invoke`: the same registry from the command line.
 #include "app/app_config.h"
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -19,23 +18,11 @@ struct InvokeRun {
 };
 
 InvokeRun invoke(const std::string& args) {
-  namespace fs = std::filesystem;
-  fs::path tmp = fs::temp_directory_path() / ("gw-invoke-" + std::to_string(::getpid()));
-  fs::create_directories(tmp);
-  std::string err_file = (tmp / "stderr").string();
-  std::string cmd = "env XDG_STATE_HOME=" + tmp.string() + " XDG_CONFIG_HOME=" + tmp.string() + " XDG_DATA_HOME=" +
-                    tmp.string() + " " GRIDWREN_BINARY " --invoke " + args + " 2>" + err_file;
-  InvokeRun run{};
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf{};
-  while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) run.out.append(buf.data(), n);
-  int status = ::pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  FILE* e = std::fopen(err_file.c_str(), "r");
-  while (size_t n = std::fread(buf.data(), 1, buf.size(), e)) run.err.append(buf.data(), n);
-  std::fclose(e);
-  fs::remove_all(tmp);
-  return run;
+  gw::test::TempDir tmp("invoke");
+  const std::string dir = tmp.path().string(), err_file = (tmp / "stderr").string();
+  auto run = gw::test::run_program("env XDG_STATE_HOME=" + dir + " XDG_CONFIG_HOME=" + dir + " XDG_DATA_HOME=" + dir +
+                                   " " GRIDWREN_BINARY " --invoke " + args + " 2>" + err_file);
+  return {run.exit_code, run.out, gw::test::read_file(err_file)};
 }
 
 TEST(HeadlessInvokeTest, PrintsTheJsonResult) {
@@ -47,7 +34,7 @@ TEST(HeadlessInvokeTest, PrintsTheJsonResult) {
 TEST(HeadlessInvokeTest, ArgumentsMayBeOmitted) {
   InvokeRun r = invoke("app.identifier");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "\"app.gridwren.desktop\"\n");
+  EXPECT_EQ(r.out, "\"" + std::string(gw::config::kIdentifier) + "\"\n");
 }
 
 TEST(HeadlessInvokeTest, ErrorsGoToStandardErrorWithANonZeroExit) {
@@ -90,18 +77,13 @@ namespace {
 
 // A database that cannot be opened stops the start-up before any window exists.
 TEST(StartupTest, AnUnusableDatabaseIsFatalWithAClearMessage) {
-  namespace fs = std::filesystem;
-  fs::path tmp = fs::temp_directory_path() / ("gw-startup-" + std::to_string(::getpid()));
-  fs::create_directories(tmp / "app.gridwren.desktop" / "gridwren_local.db");  // a folder where the file should be
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + tmp.string() + " XDG_STATE_HOME=" + tmp.string() +
-                    " XDG_DATA_HOME=" + tmp.string() + " " GRIDWREN_BINARY " 2>&1";
-  std::string out;
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf{};
-  while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-  int status = ::pclose(pipe);
-  fs::remove_all(tmp);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  gw::test::TempDir tmp("startup");
+  std::filesystem::create_directories(tmp / "app.gridwren.desktop" / "gridwren_local.db");  // a folder where the file should be
+  const std::string dir = tmp.path().string();
+  auto [exit_code, out] = gw::test::run_program("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + dir +
+                                                " XDG_STATE_HOME=" + dir + " XDG_DATA_HOME=" + dir +
+                                                " " GRIDWREN_BINARY " 2>&1");
+  EXPECT_EQ(exit_code, 1);
   EXPECT_NE(out.find("Grid Wren cannot start: the local database could not be opened: "), std::string::npos) << out;
   EXPECT_EQ(out.find("main window opened"), std::string::npos) << out;
 }

@@ -1,5 +1,7 @@
 // The host log: line format, level filtering and the single-file restart.
 #include "facilities/log/logger.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +15,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::read_file;
 
 class LoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("gw-log-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     file_ = dir_ / "logs" / "Grid Wren.log";
     Settings s;
     s.file = file_;
     s.console = nullptr;
     install(s);
   }
-  void TearDown() override {
-    uninstall();
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, file_;
+  void TearDown() override { uninstall(); }
+  test::TempDir dir_{"log"};
+  fs::path file_;
 };
 
 TEST(LogFormatTest, BracketedUtcDateTimeTargetLevel) {
@@ -54,7 +46,7 @@ TEST_F(LoggerTest, WritesInfoAndAboveButNoDebugOrTrace) {
   log.info("info line");
   log.warn("warn line");
   log.error("error line");
-  std::string text = read(file_);
+  std::string text = read_file(file_);
   EXPECT_EQ(text.find("DEBUG"), std::string::npos);
   EXPECT_EQ(text.find("TRACE"), std::string::npos);
   std::regex line(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[gridwren::commands::webview\]\[(INFO|WARN|ERROR)\] \w+ line)");
@@ -70,7 +62,7 @@ TEST_F(LoggerTest, RestartsTheFileInsteadOfGrowingPast40000Bytes) {
   for (int i = 0; i < 400; ++i) log.info(message + std::to_string(i));  // ~100 kB in all
   auto size = fs::file_size(file_);
   EXPECT_LE(size, 40000u);
-  std::string text = read(file_);
+  std::string text = read_file(file_);
   EXPECT_NE(text.find(message + "399\n"), std::string::npos) << "the newest line is kept";
   EXPECT_EQ(text.find(message + "0\n"), std::string::npos) << "the oldest lines are gone";
 }

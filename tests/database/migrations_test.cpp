@@ -58,10 +58,7 @@ TEST_F(MigrationsTest, EmbedsEachScriptByteForByte) {
       return std::stoll(name.substr(0, name.find('_'))) == m.version;
     });
     ASSERT_NE(it, list.end()) << name;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(it->sql, bytes.str()) << name;
+    EXPECT_EQ(it->sql, test::read_file(entry.path())) << name;
     EXPECT_EQ(name, (name.substr(0, name.find('_')) + "_" + it->description));
   }
   EXPECT_EQ(files, list.size());

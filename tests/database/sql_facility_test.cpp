@@ -5,6 +5,7 @@
 #include "database_fixture.h"
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace gw::testing {
@@ -183,7 +184,7 @@ TEST_F(SqlFacilityTest, ConcurrentCallsAllLandAndEveryConnectionEnforcesForeignK
               {"query", "INSERT INTO chat_messages (id, chat_id, type, content, created_at) VALUES ($1, 'c1', 'text', 'x', $2)"},
               {"values", {"m" + std::to_string(i), i}}};
     }
-    dispatcher_.dispatch(op, args, Caller{"main", true}, [&answers, i](Outcome o) { answers[i].set_value(std::move(o)); });
+    commands_.dispatcher().dispatch(op, args, test::kAppCaller, [&answers, i](Outcome o) { answers[i].set_value(std::move(o)); });
   }
   int writes = 0;
   for (int i = 0; i < kCalls; ++i) {

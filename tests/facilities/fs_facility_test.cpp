@@ -4,6 +4,7 @@
 #include "facilities/fs/file_io.h"
 #include "facilities/common/bytes.h"
 #include "app/system_facilities.h"
+#include "support/files.h"
 #include "support/invoke.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::invoke;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using test::read_file;
+using test::write_file;
 
 class FsFacility : public ::testing::Test {
  protected:
@@ -44,8 +41,8 @@ class FsFacility : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(data);
     fs::create_directories(outside);
-    spit(outside / "secret.txt", "outside secret");
-    spit(data / "notes.txt", "inside");
+    write_file(outside / "secret.txt", "outside secret");
+    write_file(data / "notes.txt", "inside");
     fs::create_symlink(outside, data / "link-to-outside");
     fs::create_symlink(outside / "secret.txt", data / "secret-link");
     fs::create_symlink(outside / "planted.txt", data / "dangling-link");
@@ -100,14 +97,14 @@ TEST_F(FsFacility, RefusedWritesLeaveNothingBehind) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(outside)) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"secret.txt"});
-  EXPECT_EQ(slurp(outside / "secret.txt"), "outside secret");
-  EXPECT_EQ(slurp(data / "notes.txt"), "inside");
+  EXPECT_EQ(read_file(outside / "secret.txt"), "outside secret");
+  EXPECT_EQ(read_file(data / "notes.txt"), "inside");
 }
 
 // The names (and contents) in the outside folder, to show nothing there changed.
 std::map<std::string, std::string> listing(const fs::path& folder) {
   std::map<std::string, std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out[e.path().filename().string()] = slurp(e.path());
+  for (const auto& e : fs::directory_iterator(folder)) out[e.path().filename().string()] = read_file(e.path());
   return out;
 }
 
@@ -153,7 +150,7 @@ TEST_F(FsFacility, AFolderSwappedForASymlinkDuringTheOperationsNeverLeadsOut) {
   // `swap` is a real folder and `alt` a symlink to outside; a thread keeps
   // exchanging the two names while reads, writes and removes go through `swap`.
   fs::create_directories(data / "swap");
-  spit(data / "swap" / "secret.txt", "inside secret");
+  write_file(data / "swap" / "secret.txt", "inside secret");
   fs::create_symlink(outside, data / "alt");
   file_io::Fd inside_fd(::open((data / "swap").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(inside_fd.valid());
@@ -205,7 +202,7 @@ TEST_F(FsFacility, ReadsAndWritesInsideTheDataFolder) {
   // Bytes go in as base64 or as an array of numbers and come back as base64.
   const std::string binary("\x00\x01\xfe\xff rest", 8);
   ASSERT_TRUE(call("fs.write_file", {{"path", d + "/a/bin"}, {"data", to_base64(binary)}}).ok());
-  EXPECT_EQ(slurp(data / "a" / "bin"), binary);
+  EXPECT_EQ(read_file(data / "a" / "bin"), binary);
   ASSERT_TRUE(call("fs.write_file", {{"path", d + "/a/bin"}, {"data", json::array({104, 105})}, {"append", true}}).ok());
   Outcome read = call("fs.read_file", {{"path", d + "/a/bin"}});
   ASSERT_TRUE(read.ok()) << read.error();
@@ -223,9 +220,9 @@ TEST_F(FsFacility, ReadsAndWritesInsideTheDataFolder) {
 
   ASSERT_TRUE(call("fs.copy_file", {{"fromPath", d + "/a/lines.txt"}, {"toPath", d + "/a/copy.txt"}}).ok());
   ASSERT_TRUE(call("fs.rename", {{"oldPath", d + "/a/copy.txt"}, {"newPath", d + "/a/b/moved.txt"}}).ok());
-  EXPECT_EQ(slurp(data / "a" / "b" / "moved.txt"), "one\r\ntwo\n\nfour");
+  EXPECT_EQ(read_file(data / "a" / "b" / "moved.txt"), "one\r\ntwo\n\nfour");
   ASSERT_TRUE(call("fs.truncate", {{"path", d + "/a/b/moved.txt"}, {"len", 3}}).ok());
-  EXPECT_EQ(slurp(data / "a" / "b" / "moved.txt"), "one");
+  EXPECT_EQ(read_file(data / "a" / "b" / "moved.txt"), "one");
 
   Outcome listing = call("fs.read_dir", {{"path", d + "/a"}});
   ASSERT_TRUE(listing.ok()) << listing.error();
@@ -240,7 +237,7 @@ TEST_F(FsFacility, ReadsAndWritesInsideTheDataFolder) {
 
 TEST_F(FsFacility, CreateGivesAHandleThatCanBeTruncatedAndClosed) {
   const std::string p = (data / "made.bin").string();
-  spit(data / "made.bin", "old content");
+  write_file(data / "made.bin", "old content");
   Outcome created = call("fs.create", {{"path", p}});
   ASSERT_TRUE(created.ok()) << created.error();
   EXPECT_EQ(fs::file_size(p), 0u);  // created afresh
@@ -255,7 +252,7 @@ TEST_F(FsFacility, CreateGivesAHandleThatCanBeTruncatedAndClosed) {
 TEST_F(FsFacility, RemovingALinkRemovesTheLinkNotItsTarget) {
   ASSERT_TRUE(call("fs.remove", {{"path", (data / "secret-link").string()}}).ok());
   ASSERT_TRUE(call("fs.remove", {{"path", (data / "link-to-outside").string()}, {"recursive", true}}).ok());
-  EXPECT_EQ(slurp(outside / "secret.txt"), "outside secret");
+  EXPECT_EQ(read_file(outside / "secret.txt"), "outside secret");
   // The data folder itself is not an entry the front end may remove.
   EXPECT_FALSE(call("fs.remove", {{"path", data.string()}, {"recursive", true}}).ok());
   EXPECT_TRUE(fs::exists(data / "notes.txt"));
@@ -266,9 +263,9 @@ TEST_F(FsFacility, BadInputLeavesTheFileAsItWas) {
   EXPECT_FALSE(call("fs.write_file", {{"path", p}, {"data", "not*base64!"}}).ok());
   EXPECT_FALSE(call("fs.write_file", {{"path", p}, {"data", json::array({1, 256})}}).ok());
   EXPECT_FALSE(call("fs.write_file", {{"path", p}}).ok());
-  EXPECT_EQ(slurp(data / "notes.txt"), "inside");
+  EXPECT_EQ(read_file(data / "notes.txt"), "inside");
 
-  spit(data / "latin1.txt", "caf\xe9");
+  write_file(data / "latin1.txt", "caf\xe9");
   Outcome text = call("fs.read_text_file", {{"path", (data / "latin1.txt").string()}});
   ASSERT_FALSE(text.ok());
   EXPECT_NE(text.error().find("not valid UTF-8"), std::string::npos);
@@ -281,7 +278,7 @@ TEST_F(FsFacility, PickedFilesAreAllowedAndNothingBesideThem) {
   scope.allow_picked(picked_export);
   scope.allow_picked(picked_attachment);
   ASSERT_TRUE(call("fs.write_text_file", {{"path", picked_export.string()}, {"data", "a,b"}}).ok());
-  EXPECT_EQ(slurp(picked_export), "a,b");
+  EXPECT_EQ(read_file(picked_export), "a,b");
   EXPECT_EQ(call("fs.read_text_file", {{"path", picked_attachment.string()}}).value(), "outside secret");
   // Neighbours, the folder and escapes through the picked path stay refused.
   EXPECT_FALSE(call("fs.write_text_file", {{"path", (outside / "other.csv").string()}, {"data", "x"}}).ok());

@@ -2,6 +2,7 @@
 // a real restart of a small probe program.
 #include "facilities/process/process_facility.h"
 #include "support/invoke.h"
+#include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,8 @@ TEST(ProcessRestart, AnInstalledCopyRestartsThroughTheCurrentVersion) {
 }
 
 TEST(ProcessRestart, ReplacesTheProcessForReal) {
-  std::string out;
-  if (FILE* p = ::popen(RESTART_PROBE " one 'two words' 2>&1", "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    EXPECT_EQ(::pclose(p), 0) << out;
-  }
+  auto [exit_code, out] = test::run_program(RESTART_PROBE " one 'two words' 2>&1");
+  EXPECT_EQ(exit_code, 0) << out;
   EXPECT_EQ(out, "restarted with: one|two words; inherited descriptor closed\n");
 }
 

@@ -3,11 +3,11 @@
 // no value reaches the log.
 #include "facilities/log/logger.h"
 #include "facilities/secrets/secrets_facility.h"
+#include "support/captured_log.h"
 #include "support/invoke.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 namespace gw::facilities {
 namespace {
@@ -16,10 +16,7 @@ using test::invoke;
 
 TEST(SecretsInKeyring, StoreReadReplaceAndDelete) {
   test::TempDir tmp;
-  log::Settings settings;
-  settings.file = tmp / "host.log";
-  settings.console = nullptr;
-  log::install(settings);
+  test::CapturedLog host_log(tmp / "host.log");
 
   CommandRegistry registry;
   register_secrets_facility(registry, std::make_shared<SecretServiceStore>());
@@ -40,9 +37,7 @@ TEST(SecretsInKeyring, StoreReadReplaceAndDelete) {
   EXPECT_EQ(invoke(registry, "secrets.get", {{"name", "openaiApiKey"}}).value(), "other");
   EXPECT_FALSE(invoke(registry, "secrets.set", {{"name", ""}, {"value", "x"}}).ok());
 
-  log::uninstall();
-  std::ifstream in(tmp / "host.log");
-  std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string logged = host_log.text();
   EXPECT_NE(logged.find("geminiApiKey"), std::string::npos);  // the name is logged...
   EXPECT_EQ(logged.find("sk-test"), std::string::npos);       // ...the value never
 }

@@ -2,11 +2,12 @@
 // and nothing is written anywhere in the clear.
 #include "facilities/log/logger.h"
 #include "facilities/secrets/secrets_facility.h"
+#include "support/files.h"
+#include "support/captured_log.h"
 #include "support/invoke.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 namespace gw::facilities {
 namespace {
@@ -24,10 +25,7 @@ TEST(SecretsWithoutService, FailClearlyAndWriteNothing) {
   test::ScopedEnv cache("XDG_CACHE_HOME", (tmp / "cache").string());
   test::ScopedEnv runtime("XDG_RUNTIME_DIR", (tmp / "runtime").string());
   test::ScopedEnv display("DISPLAY", "");
-  log::Settings settings;
-  settings.file = tmp / "host.log";
-  settings.console = nullptr;
-  log::install(settings);
+  test::CapturedLog host_log(tmp / "host.log");
 
   CommandRegistry registry;
   register_secrets_facility(registry, std::make_shared<SecretServiceStore>());
@@ -41,13 +39,10 @@ TEST(SecretsWithoutService, FailClearlyAndWriteNothing) {
     EXPECT_NE(o.error().find("secure credential store (Secret Service) is not available"), std::string::npos)
         << name << ": " << o.error();
   }
-  log::uninstall();
 
   for (const auto& entry : fs::recursive_directory_iterator(tmp.path())) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content.find(value), std::string::npos) << entry.path();
+    EXPECT_EQ(test::read_file(entry.path()).find(value), std::string::npos) << entry.path();
   }
 }
 

@@ -3,11 +3,12 @@
 #include "app/permissions.h"
 #include "facilities/log/logger.h"
 #include "app/system_facilities.h"
+#include "support/captured_log.h"
 #include "support/invoke.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <sstream>
 
 namespace gw::facilities {
 namespace {
@@ -41,10 +42,7 @@ TEST(SystemFacilities, RegistersEveryPermittedOperationAndNothingElse) {
 
 TEST(LogWrite, WritesFrontEndRecordsThroughTheHostLog) {
   test::TempDir tmp;
-  log::Settings settings;
-  settings.file = tmp / "Grid Wren.log";
-  settings.console = nullptr;
-  log::install(settings);
+  test::CapturedLog host_log(tmp / "Grid Wren.log");
   CommandRegistry registry;
   register_log_facility(registry);
 
@@ -54,9 +52,8 @@ TEST(LogWrite, WritesFrontEndRecordsThroughTheHostLog) {
   Outcome bad = test::invoke(registry, "log.write", {{"level", "loud"}, {"message", "x"}});
   ASSERT_FALSE(bad.ok());
   EXPECT_NE(bad.error().find("level"), std::string::npos);
-  log::uninstall();
 
-  std::ifstream in(settings.file);
+  std::istringstream in(host_log.text());
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 2u);

@@ -6,7 +6,9 @@
 #include "facilities/updater/installer.h"
 #include "facilities/updater/minisign.h"
 #include "facilities/updater/updater_facility.h"
+#include "support/files.h"
 #include "support/invoke.h"
+#include "support/run_program.h"
 #include "support/test_http_server.h"
 
 #include <gtest/gtest.h>
@@ -25,23 +27,14 @@ using test::TestHttpServer;
 using test::TestRequest;
 using test::TestResponse;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using test::read_file;
+using test::write_file;
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
 // The first line a program prints.
 std::string output_of(const fs::path& program) {
-  std::string out;
-  if (FILE* p = ::popen(program.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
+  std::string out = test::run_program(program.string()).out;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
@@ -49,14 +42,14 @@ std::string output_of(const fs::path& program) {
 // An executable folder for one version, packed as a release archive.
 void make_release_dir(const fs::path& dir, const std::string& version) {
   fs::create_directories(dir / "resources");
-  spit(dir / "gridwren", "#!/bin/sh\necho " + version + "\n");
+  write_file(dir / "gridwren", "#!/bin/sh\necho " + version + "\n");
   fs::permissions(dir / "gridwren", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  spit(dir / "resources" / "asset.txt", "asset of " + version);
+  write_file(dir / "resources" / "asset.txt", "asset of " + version);
 }
 
 struct MinisignKey {
   fs::path public_file, secret_file;
-  std::string public_base64() const { return to_base64(slurp(public_file)); }
+  std::string public_base64() const { return to_base64(read_file(public_file)); }
   // Signs `file`; answers the .minisig text.
   std::string sign(const fs::path& file, bool legacy = false, const std::string& comment = "release") const {
     const fs::path sig = file.string() + ".minisig";
@@ -64,7 +57,7 @@ struct MinisignKey {
     EXPECT_EQ(run("minisign -S " + std::string(legacy ? "-l " : "") + "-s '" + secret_file.string() + "' -m '" +
                   file.string() + "' -t '" + comment + "'"),
               0);
-    return slurp(sig);
+    return read_file(sig);
   }
 };
 
@@ -112,7 +105,7 @@ class Minisign : public ::testing::Test {
   MinisignKey key = make_key(tmp / "k1");
   MinisignKey other = make_key(tmp / "k2");
   fs::path file = tmp / "artifact.bin";
-  void SetUp() override { spit(file, std::string(200000, 'z') + "end"); }
+  void SetUp() override { write_file(file, std::string(200000, 'z') + "end"); }
   Result<VerifiedSignature> verify(const std::string& signature, const MinisignKey& with) {
     auto k = MinisignPublicKey::parse(with.public_base64());
     EXPECT_TRUE(k.ok());
@@ -129,7 +122,7 @@ TEST_F(Minisign, AcceptsPrehashedAndLegacySignatures) {
     EXPECT_TRUE(verify(to_base64(sig), key).ok());  // as a manifest carries it
   }
   // The key file itself parses too, not only its base64.
-  EXPECT_TRUE(MinisignPublicKey::parse(slurp(key.public_file)).ok());
+  EXPECT_TRUE(MinisignPublicKey::parse(read_file(key.public_file)).ok());
   EXPECT_FALSE(MinisignPublicKey::parse("").ok());
   EXPECT_FALSE(MinisignPublicKey::parse(to_base64("untrusted comment: x\nRWQAAAA=\n")).ok());
 }
@@ -158,7 +151,7 @@ TEST_F(Minisign, RefusesWhatDoesNotVerify) {
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_NE(r.error().find(c.why), std::string::npos) << c.name << ": " << r.error();
   }
-  spit(file, std::string(200000, 'z') + "enD");  // one byte changed after signing
+  write_file(file, std::string(200000, 'z') + "enD");  // one byte changed after signing
   auto tampered = verify(good, key);
   ASSERT_FALSE(tampered.ok());
   EXPECT_NE(tampered.error().find("does not match its signature"), std::string::npos);
@@ -180,7 +173,7 @@ class UpdaterFacility : public ::testing::Test {
       if (manifest_no_content) return TestResponse{204, {}, {}};
       return TestResponse{200, {{"Content-Type", "application/json"}}, {manifest}};
     }
-    if (r.path == "/gridwren-0.2.0.tar.gz") return TestResponse{200, {}, {slurp(artifact)}};
+    if (r.path == "/gridwren-0.2.0.tar.gz") return TestResponse{200, {}, {read_file(artifact)}};
     return TestResponse{404, {}, {"not found"}};
   }};
   RecordingEmitter events;
@@ -242,7 +235,7 @@ TEST_F(UpdaterFacility, InstallsASignedReleaseAndReportsProgress) {
   ASSERT_TRUE(done.ok()) << done.error();
   EXPECT_EQ(fs::read_symlink(root / "current"), fs::path("versions/0.2.0"));
   EXPECT_EQ(output_of(root / "current" / "gridwren"), "0.2.0");
-  EXPECT_EQ(slurp(root / "current" / "resources" / "asset.txt"), "asset of 0.2.0");
+  EXPECT_EQ(read_file(root / "current" / "resources" / "asset.txt"), "asset of 0.2.0");
   EXPECT_TRUE(fs::exists(root / "versions" / "0.1.3" / "gridwren"));  // the previous version stays for going back
 
   auto seen = events.events();
@@ -276,7 +269,7 @@ TEST_F(UpdaterFacility, RefusesAnArtifactWhoseSignatureDoesNotVerify) {
   const std::string good = key.sign(artifact);
   std::string other_comment = good;
   other_comment.replace(other_comment.find("trusted comment: release"), 24, "trusted comment: relaxed");
-  const std::string original = slurp(artifact);
+  const std::string original = read_file(artifact);
   // Each case: what the manifest says, whether the server then serves other bytes, and the reason given.
   struct Case {
     std::string name, signature;
@@ -291,11 +284,11 @@ TEST_F(UpdaterFacility, RefusesAnArtifactWhoseSignatureDoesNotVerify) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    spit(artifact, original);
+    write_file(artifact, original);
     if (c.tamper_artifact) {
-      spit(tmp / "release" / "payload" / "gridwren", "#!/bin/sh\necho owned\n");
+      write_file(tmp / "release" / "payload" / "gridwren", "#!/bin/sh\necho owned\n");
       pack(tmp / "release" / "payload");
-      ASSERT_NE(slurp(artifact), original);
+      ASSERT_NE(read_file(artifact), original);
     }
     publish("0.2.0", c.signature);
     const auto rid = check_finds("0.2.0");
@@ -320,7 +313,7 @@ TEST_F(UpdaterFacility, AFailedInstallLeavesTheInstalledVersionRunnable) {
   expect_still_installed("0.1.3");
 
   // Properly signed, but not an archive at all.
-  spit(artifact, "this is not a tar archive");
+  write_file(artifact, "this is not a tar archive");
   publish("0.2.0", key.sign(artifact));
   done = invoke(registry, "updater.download_and_install", {{"rid", check_finds("0.2.0")}});
   ASSERT_FALSE(done.ok());
@@ -413,7 +406,7 @@ TEST(UpdaterSettingsCheck, RefusesPlainHttpAndAMissingKey) {
 TEST(Installer, RefusesArchiveEntriesThatLeaveTheFolder) {
   test::TempDir tmp;
   fs::create_directories(tmp / "src");
-  spit(tmp / "src" / "evil.txt", "x");
+  write_file(tmp / "src" / "evil.txt", "x");
   // GNU tar can write a member name with "..": the unpacker must not follow it.
   ASSERT_EQ(run("tar -czf '" + (tmp / "evil.tar.gz").string() + "' -C '" + (tmp / "src").string() +
                 "' --transform 's,^,../,' evil.txt"),

@@ -1,16 +1,16 @@
 // Opening addresses and files with the desktop's default handlers. The test
 // installs its own handler for a file type of its own in private XDG folders.
-#include "app/dispatcher.h"
 #include "facilities/opener/opener_facility.h"
 #include "platform/gtk/launcher_gio.h"
+#include "support/files.h"
+#include "support/invoke.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <future>
+#include <memory>
 #include <thread>
 
 namespace gw {
@@ -21,19 +21,20 @@ namespace fs = std::filesystem;
 class OpenerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("gw-opener-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
+    tmp_ = std::make_unique<test::TempDir>("opener");
+    root_ = tmp_->path();
     fs::create_directories(root_ / "data/applications");
     fs::create_directories(root_ / "data/mime/packages");
     fs::create_directories(root_ / "config");
     marker_ = root_ / "launched";
-    std::ofstream(root_ / "data/mime/packages/gwtest.xml")
-        << "<?xml version=\"1.0\"?><mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"
-           "<mime-type type=\"application/x-gwtest\"><glob pattern=\"*.gwtest\"/></mime-type></mime-info>";
-    std::ofstream(root_ / "data/applications/gwtest-handler.desktop")
-        << "[Desktop Entry]\nType=Application\nName=gwtest\nExec=sh -c 'echo \"$1\" > " << marker_.string()
-        << "' sh %f\nMimeType=application/x-gwtest;\n";
-    std::ofstream(root_ / "config/mimeapps.list") << "[Default Applications]\napplication/x-gwtest=gwtest-handler.desktop\n";
+    test::write_file(root_ / "data/mime/packages/gwtest.xml",
+        "<?xml version=\"1.0\"?><mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"
+           "<mime-type type=\"application/x-gwtest\"><glob pattern=\"*.gwtest\"/></mime-type></mime-info>");
+    test::write_file(root_ / "data/applications/gwtest-handler.desktop",
+                     "[Desktop Entry]\nType=Application\nName=gwtest\nExec=sh -c 'echo \"$1\" > " + marker_.string() +
+                         "' sh %f\nMimeType=application/x-gwtest;\n");
+    test::write_file(root_ / "config/mimeapps.list",
+                     "[Default Applications]\napplication/x-gwtest=gwtest-handler.desktop\n");
     ASSERT_EQ(std::system(("update-mime-database " + (root_ / "data/mime").string() + " >/dev/null 2>&1").c_str()), 0);
     // GIO reads these once, on first use.
     setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
@@ -41,38 +42,28 @@ class OpenerTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
+  static void TearDownTestSuite() { tmp_.reset(); }
 
-  OpenerTest() : workers_(1), blocking_(1), dispatcher_(registry_, permissions_, workers_, blocking_) {
-    facilities::register_opener_facility(registry_, launcher_);
-    for (const char* op : {"opener.open_url", "opener.open_path", "opener.reveal_item_in_dir"}) permissions_.allow(op);
-  }
+  OpenerTest() { facilities::register_opener_facility(commands_.registry, launcher_); }
 
-  Outcome call(const std::string& name, const json& args) {
-    std::promise<Outcome> p;
-    dispatcher_.dispatch(name, args, Caller{"main", true}, [&p](Outcome o) { p.set_value(std::move(o)); });
-    return p.get_future().get();
-  }
+  Outcome call(const std::string& name, const json& args) { return commands_.call(name, args); }
 
   static std::string wait_for_marker() {
     for (int i = 0; i < 100 && !fs::exists(marker_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(marker_);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    std::string text = test::read_file(marker_);
+    return text.substr(0, text.find('\n'));
   }
 
+  static inline std::unique_ptr<test::TempDir> tmp_;
   static inline fs::path root_, marker_;
   platform::gtk::LauncherGio launcher_;
-  CommandRegistry registry_;
-  PermissionList permissions_;
-  ThreadPool workers_, blocking_;
-  Dispatcher dispatcher_;
+  test::CommandHarness commands_{
+      PermissionList({"opener.open_url", "opener.open_path", "opener.reveal_item_in_dir"})};
 };
 
 TEST_F(OpenerTest, OpensAFileWithItsDefaultApplication) {
   fs::path file = root_ / "table.gwtest";
-  std::ofstream(file) << "x";
+  test::write_file(file, "x");
   fs::remove(marker_);
   Outcome o = call("opener.open_path", {{"path", file.string()}});
   ASSERT_TRUE(o.ok()) << o.error();

@@ -1,62 +1,66 @@
 #pragma once
-// Test helpers: run one registered command and wait for its answer; temporary
-// folders; environment variables set for one test.
-#include "app/command_registry.h"
+// Calling commands in tests the way the app does: through a Dispatcher, so the
+// permission check, argument decoding and the thread each execution kind runs
+// on are the real ones, with a bounded wait for the answer.
+//
+//   CommandHarness commands;                 // or CommandHarness(PermissionList::app_default())
+//   register_fs_facility(commands.registry, ...);
+//   Outcome o = commands.call("fs.read_text_file", {{"path", p}});
+//
+// invoke(registry, name, args) does the same for a registry a test owns itself.
+// The temporary-folder and environment helpers come with this header too.
+#include "app/dispatcher.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <future>
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace gw::test {
 
-// Runs the command on this thread (whatever its execution kind) and waits for the reply.
-inline Outcome invoke(const CommandRegistry& registry, const std::string& name, const json& args = json::object(),
-                      std::chrono::seconds timeout = std::chrono::seconds(20)) {
-  const Command* command = registry.find(name);
-  if (command == nullptr) return Outcome::failure("test: no command " + name);
-  auto prepared = command->prepare(args);
-  if (auto* err = std::get_if<std::string>(&prepared)) return Outcome::failure(*err);
-  auto promise = std::make_shared<std::promise<Outcome>>();
-  auto future = promise->get_future();
-  std::get<PreparedCall>(prepared)(Caller{"main", true}, [promise](Outcome o) { promise->set_value(std::move(o)); });
-  if (future.wait_for(timeout) != std::future_status::ready) return Outcome::failure("test: no answer in time");
-  return future.get();
-}
+using namespace std::chrono_literals;
 
-class TempDir {
+inline const Caller kAppCaller{"main", true};
+inline constexpr std::chrono::milliseconds kAnswerTimeout = 20s;
+
+// Dispatches one call and waits for its reply; "test: no answer in time" when none comes.
+Outcome dispatch_and_wait(const Dispatcher& dispatcher, std::string_view name, const json& args, const Caller& caller,
+                          std::chrono::milliseconds timeout = kAnswerTimeout);
+
+// Calls `name` from the app's main view with every command of `registry` allowed.
+Outcome invoke(const CommandRegistry& registry, std::string_view name, const json& args = json::object(),
+               std::chrono::milliseconds timeout = kAnswerTimeout);
+
+// A registry with its own dispatcher and pools.
+class CommandHarness {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gw-facilities-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // Every registered facility operation may be called (the permission list is
+  // tested on its own); `call` must then come from one thread at a time.
+  CommandHarness();
+  // Only the operations on `permissions`, as in the app.
+  explicit CommandHarness(PermissionList permissions);
+
+  CommandRegistry registry;
+
+  Outcome call(std::string_view name, const json& args = json::object(), const Caller& caller = kAppCaller);
+  // The call must succeed; answers its value (null after a failed expectation).
+  json ok(std::string_view name, const json& args = json::object());
+  // The call must fail; answers its error text (empty after a failed expectation).
+  std::string error(std::string_view name, const json& args = json::object());
+
+  PermissionList& permissions() { return permissions_; }
+  // For tests that keep several calls in flight at once.
+  const Dispatcher& dispatcher() const { return dispatcher_; }
+  void set_timeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
  private:
-  std::filesystem::path path_;
-};
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
+  bool allow_everything_;
+  PermissionList permissions_;
+  std::chrono::milliseconds timeout_ = kAnswerTimeout;
+  ThreadPool workers_{2};
+  ThreadPool blocking_{4};
+  Dispatcher dispatcher_{registry, permissions_, workers_, blocking_};
 };
 
 }  // namespace gw::test
