@@ -7,6 +7,10 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 runs="${1:-9}"
+# The project's pinned Node (scripts/setup.sh installs it), not the machine's.
+node_bin="$root/third_party/node/bin"
+[[ -x "$node_bin/node" ]] || { echo "missing $node_bin/node: run scripts/setup.sh" >&2; exit 1; }
+export PATH="$node_bin:$PATH"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -49,7 +53,7 @@ mkdir -p "$(dirname "$results")"
   echo '  bench/compaction/compaction_bench.cpp $(pkg-config --cflags --libs gumbo re2) -o compaction_bench'
   echo '(cd bench/compaction && npm install --no-audit --no-fund --ignore-scripts)'
   echo "compaction_bench PAGE OUT $runs            # writes OUT/removed.html, OUT/compacted.html; prints times"
-  echo "node bench/compaction/minify_html_peer.mjs OUT/removed.html OUT/peer.html $runs"
+  echo "third_party/node/bin/node bench/compaction/minify_html_peer.mjs OUT/removed.html OUT/peer.html $runs   # Node $(node --version)"
   echo '```'
   echo
   echo "| page | input bytes | after removal | ours bytes | minify-html bytes | size ours / minify-html | parse ms (wall / cpu) | compaction ms (wall / cpu) | ms per MB (cpu) | minify-html ms (wall) | time ours / minify-html (wall) |"
@@ -61,7 +65,7 @@ for page in "${pages[@]}"; do
   out="$work/out"
   mkdir -p "$out"
   ours="$("$driver" "$page" "$out" "$runs")"
-  peer="$(cd "$here" && node minify_html_peer.mjs "$out/removed.html" "$out/peer.html" "$runs")"
+  peer="$(cd "$here" && "$node_bin/node" minify_html_peer.mjs "$out/removed.html" "$out/peer.html" "$runs")"
   eval "$(echo "$ours $peer" | tr ' ' '\n' | grep '=' | sed 's/^/local_/')"
   ratio="$(awk -v a="$local_compacted_bytes" -v b="$local_peer_bytes" 'BEGIN { printf "%.3f", a / b }')"
   time_ratio="$(awk -v a="$local_compact_wall_ms" -v b="$local_peer_wall_ms" 'BEGIN { printf "%.2f", a / b }')"

@@ -4,21 +4,29 @@
 # physical limit (wc -l, cat) and against DuckDB itself, sqlite3 and pandas on
 # the same files in the same run. Writes bench/results/table.md.
 #
-#   bench/table/run.sh            # 10 million rows
-#   ROWS=1000000 bench/table/run.sh
+#   bench/table/run.sh            # 10 million rows into /tmp/gw-bench/table
+#   ROWS=1000000 DATA=/tmp/small bench/table/run.sh
+#
+# The engine's side files (row index, columnar copies) go to $DATA/cache; "cold"
+# rows remove them first. "warm" rows repeat a command in one driver process
+# (one engine, already started) and take the median of every call but the first.
 #
 # Needs: cmake, ninja, sqlite3, python3-pandas (Debian), GNU time (/usr/bin/time).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
-BUILD=${BUILD:-$ROOT/build-table}
+BUILD=${BUILD:-$ROOT/build-engine}
 ROWS=${ROWS:-10000000}
-DATA=$ROOT/bench/data/table
+DATA=${DATA:-/tmp/gw-bench/table}
 OUT=$ROOT/bench/results/table.md
 RUNS=${RUNS:-5}
 mkdir -p "$DATA" "$ROOT/bench/results"
+export XDG_CACHE_HOME=$DATA/cache
+# A first query over the 585 MB file parses it whole; on a loaded machine that
+# can pass the default limit of 60 s.
+export GRIDWREN_SQL_TIME_LIMIT_SECONDS=${GRIDWREN_SQL_TIME_LIMIT_SECONDS:-600}
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+[ -f "$BUILD/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" --target gw_table_invoke gw_table_bench_tool >/dev/null
 
 # The host's headless entry once it carries the table commands; the bench driver until then.
@@ -61,6 +69,14 @@ logged() {
   done | median
 }
 
+# warm N cmd args...: median of the per-call round trips of calls 2..N in one process.
+warm() {
+  local n=$1; shift
+  "${INVOKE[@]}" --times "$n" "$@" 2>&1 >/dev/null | grep '^call ' | tail -n +2 | sed -E 's/call [0-9]+: ([0-9.]+) ms/\1/' | median
+}
+drop_cache() { rm -rf "$XDG_CACHE_HOME"; }
+cold() { drop_cache; "$@"; }
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN {print (r <= t) ? "met" : "not met"}'; }
 
@@ -68,14 +84,23 @@ echo "timing row counts"
 WC=$(wall "$RUNS" wc -l "$CSV")
 CAT=$(wall "$RUNS" cat "$CSV")
 META_ARGS="{\"filePath\":\"$CSV\"}"
-META_WALL=$(wall "$RUNS" "${INVOKE[@]}" get_file_metadata "$META_ARGS")
-COUNT_LOG=$(logged "$RUNS" "Row counting completed" "${INVOKE[@]}" get_file_metadata "$META_ARGS")
+META_WALL=$(wall "$RUNS" cold "${INVOKE[@]}" get_file_metadata "$META_ARGS")
+COUNT_LOG=$(logged "$RUNS" "Row counting completed" cold "${INVOKE[@]}" get_file_metadata "$META_ARGS")
+META_INDEXED_LOG=$(logged "$RUNS" "Row counting completed" "${INVOKE[@]}" get_file_metadata "$META_ARGS")
 
 echo "timing pages"
 LAST_PAGE=$(( ROWS / 100 - 1 ))
 page_args() { echo "{\"filepath\":\"$1\",\"page\":$2,\"pageSize\":100,\"totalRows\":$ROWS}"; }
-CSV_LAST_WALL=$(wall "$RUNS" "${INVOKE[@]}" get_table_data "$(page_args "$CSV" $LAST_PAGE)")
-CSV_LAST_LOG=$(logged "$RUNS" "[get_table_data] Completed" "${INVOKE[@]}" get_table_data "$(page_args "$CSV" $LAST_PAGE)")
+CSV_LAST_WALL=$(wall "$RUNS" cold "${INVOKE[@]}" get_table_data "$(page_args "$CSV" $LAST_PAGE)")
+CSV_LAST_LOG=$(logged "$RUNS" "[get_table_data] Completed" cold "${INVOKE[@]}" get_table_data "$(page_args "$CSV" $LAST_PAGE)")
+"${INVOKE[@]}" get_file_metadata "$META_ARGS" >/dev/null 2>&1  # the index
+WARM_ROWS=()
+for p in 0 $(( LAST_PAGE / 3 )) $LAST_PAGE; do
+  WARM_ROWS+=("| CSV page $p, index present, warm engine | $(warm 8 get_table_data "$(page_args "$CSV" $p)") |")
+done
+for p in 0 $(( LAST_PAGE / 2 )) $LAST_PAGE; do
+  WARM_ROWS+=("| Parquet page $p, warm engine | $(warm 8 get_table_data "$(page_args "$PQ" $p)") |")
+done
 CSV_FIRST_WALL=$(wall "$RUNS" "${INVOKE[@]}" get_table_data "$(page_args "$CSV" 0)")
 CSV_FIRST_LOG=$(logged "$RUNS" "[get_table_data] Completed" "${INVOKE[@]}" get_table_data "$(page_args "$CSV" 0)")
 PQ_ROWS=()
@@ -91,12 +116,15 @@ echo "timing SQL"
 QUERY="SELECT category, COUNT(*) AS n, AVG(amount) AS avg_amount, SUM(qty) AS total_qty FROM data GROUP BY category ORDER BY category"
 SQL_ARGS="{\"inputPath\":\"$CSV\",\"sql\":\"$QUERY\"}"
 SQL_RUNS=3
+drop_cache
+SQL_FIRST_WALL=$(wall 1 "${INVOKE[@]}" execute_sql "$SQL_ARGS")  # parses the file into its columnar copy
 SQL_WALL=$(wall $SQL_RUNS "${INVOKE[@]}" execute_sql "$SQL_ARGS")
 SQL_LOG=$(logged $SQL_RUNS "Total execution time" "${INVOKE[@]}" execute_sql "$SQL_ARGS")
+SQL_WARM=$(warm 4 execute_sql "$SQL_ARGS")
 DUCK_WALL=$(wall $SQL_RUNS "$TOOL" duckdb-query "$CSV" "$QUERY")
 DUCK_OWN=$(for _ in $(seq $SQL_RUNS); do "$TOOL" duckdb-query "$CSV" "$QUERY"; done | median)
 PANDAS_SCRIPT="import pandas as pd; d = pd.read_csv('$CSV'); r = d.groupby('category').agg(n=('id', 'size'), avg_amount=('amount', 'mean'), total_qty=('qty', 'sum')).sort_index(); print(len(r))"
-PANDAS=$(wall 1 "$PY" -c "$PANDAS_SCRIPT")
+if "$PY" -c "import pandas" 2>/dev/null; then PANDAS=$(wall 1 "$PY" -c "$PANDAS_SCRIPT"); else PANDAS="not measured (python3-pandas missing)"; fi
 SQLITE_DB=$DATA/bench.sqlite
 sqlite_run() {
   rm -f "$SQLITE_DB"
@@ -109,15 +137,33 @@ echo "timing split"
 PARTS=$DATA/parts
 split_run() { rm -rf "$PARTS"; mkdir -p "$PARTS"; "${INVOKE[@]}" split_table "{\"inputPath\":\"$CSV\",\"outputDir\":\"$PARTS\",\"numSplits\":10}"; }
 SPLIT=$(wall 3 split_run)
-SPLIT_RSS=$( { /usr/bin/time -f "%M" "${INVOKE[@]}" split_table "{\"inputPath\":\"$CSV\",\"outputDir\":\"$PARTS\",\"numSplits\":10}" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-SPLIT_RSS=$( (/usr/bin/time -f "%M" "${INVOKE[@]}" split_table "{\"inputPath\":\"$CSV\",\"outputDir\":\"$PARTS\",\"numSplits\":10}" >/dev/null) 2>&1 | tail -1)
+# The work happens in the engine process (a child of the driver that outlives
+# its wait), so its own high-water mark is sampled while the split runs.
+split_peak_kb() {
+  rm -rf "$PARTS"; mkdir -p "$PARTS"
+  "${INVOKE[@]}" split_table "{\"inputPath\":\"$CSV\",\"outputDir\":\"$PARTS\",\"numSplits\":10}" >/dev/null 2>&1 &
+  local pid=$! peak=0 v c
+  while kill -0 "$pid" 2>/dev/null; do
+    for c in $pid $(pgrep -P "$pid"); do
+      v=$(awk '/VmHWM/ {print $2}' "/proc/$c/status" 2>/dev/null || true)
+      if [ -n "$v" ] && [ "$v" -gt "$peak" ]; then peak=$v; fi
+    done
+    sleep 0.2
+  done
+  echo "$peak"
+}
+SPLIT_RSS=$(split_peak_kb)
 READ_ONCE=$(wall 3 "$TOOL" duckdb-query "$CSV" "SELECT count(*) FROM (SELECT * FROM data)")
 rm -rf "$PARTS"
 
 R_COUNT_WALL=$(ratio "$META_WALL" "$WC"); R_COUNT_LOG=$(ratio "$COUNT_LOG" "$WC")
 R_LAST_WALL=$(ratio "$CSV_LAST_WALL" "$WC"); R_LAST_LOG=$(ratio "$CSV_LAST_LOG" "$WC")
-R_SQL=$(ratio "$SQL_WALL" "$DUCK_WALL"); R_SQL_OWN=$(ratio "$SQL_LOG" "$DUCK_OWN")
-R_SQLITE=$(ratio "$SQLITE" "$SQL_WALL"); R_PANDAS=$(ratio "$PANDAS" "$SQL_WALL")
+R_SQL_FIRST=$(ratio "$SQL_FIRST_WALL" "$DUCK_WALL"); R_SQL=$(ratio "$SQL_WALL" "$DUCK_WALL"); R_SQL_OWN=$(ratio "$SQL_LOG" "$DUCK_OWN")
+R_REPEAT=$(ratio "$SQL_FIRST_WALL" "$SQL_WALL")
+R_SQLITE=$(ratio "$SQLITE" "$SQL_FIRST_WALL")
+case $PANDAS in not*) R_PANDAS=0 ;; *) R_PANDAS=$(ratio "$PANDAS" "$SQL_FIRST_WALL") ;; esac
+WARM_MAX_CSV=$(printf '%s\n' "${WARM_ROWS[@]}" | grep '| CSV' | awk -F'|' '{print $3}' | sort -g | tail -1)
+WARM_MAX_PQ=$(printf '%s\n' "${WARM_ROWS[@]}" | grep '| Parquet' | awk -F'|' '{print $3}' | sort -g | tail -1)
 R_SPLIT=$(ratio "$SPLIT" "$READ_ONCE")
 SIZE=$(stat -c %s "$CSV")
 
@@ -134,19 +180,28 @@ whole process (start-up, engine start, work, exit), "in-process" the command's o
 |---|---|---|
 | \`wc -l data.csv\` | $WC | |
 | \`cat data.csv > /dev/null\` | $CAT | |
-| get_file_metadata CSV (header + row count) | $META_WALL | $COUNT_LOG (row counting) |
+| get_file_metadata CSV, cold (header + row count + row index) | $META_WALL | $COUNT_LOG (row counting) |
+| get_file_metadata CSV, index present | | $META_INDEXED_LOG (row counting) |
 | get_table_data CSV first page | $CSV_FIRST_WALL | $CSV_FIRST_LOG |
-| get_table_data CSV last page (page $LAST_PAGE, totalRows given) | $CSV_LAST_WALL | $CSV_LAST_LOG |
+| get_table_data CSV last page (page $LAST_PAGE, totalRows given), cold: builds the index | $CSV_LAST_WALL | $CSV_LAST_LOG |
 $(printf '%s\n' "${PQ_ROWS[@]}")
 | get_file_metadata Parquet (footer only) | $PQ_META_WALL | $PQ_META_LOG |
 | get_file_metadata JSON Lines (1 run) | $JSONL_META | |
 | get_file_metadata JSON array (1 run) | $JSON_META | |
-| execute_sql GROUP BY ($SQL_RUNS runs) | $SQL_WALL | $SQL_LOG |
+| execute_sql GROUP BY, first (parses into the columnar copy; 1 run) | $SQL_FIRST_WALL | |
+| execute_sql GROUP BY, repeated ($SQL_RUNS runs) | $SQL_WALL | $SQL_LOG |
+| execute_sql GROUP BY, repeated, warm engine | | $SQL_WARM (round trip) |
 | DuckDB C API, same query over read_csv ($SQL_RUNS runs) | $DUCK_WALL | $DUCK_OWN |
 | sqlite3 .import + query (1 run) | $SQLITE | |
 | pandas read_csv + groupby (1 run) | $PANDAS | |
 | split_table into 10 parts (3 runs) | $SPLIT | peak RSS $SPLIT_RSS KB |
 | DuckDB reading the whole CSV once (3 runs) | $READ_ONCE | |
+
+Warm engine (one driver process, calls 2..8 or 2..4; the round trip through the engine process):
+
+| measurement | ms (median) |
+|---|---|
+$(printf '%s\n' "${WARM_ROWS[@]}")
 
 | target | figure | verdict |
 |---|---|---|
@@ -154,9 +209,12 @@ $(printf '%s\n' "${PQ_ROWS[@]}")
 | CSV last page within 3 × wc -l | wall $R_LAST_WALL ×, in-process $R_LAST_LOG × | wall $(verdict "$R_LAST_WALL" 3), in-process $(verdict "$R_LAST_LOG" 3) |
 | CSV first page under 50 ms | wall $CSV_FIRST_WALL, in-process $CSV_FIRST_LOG | wall $(verdict "$CSV_FIRST_WALL" 50), in-process $(verdict "$CSV_FIRST_LOG" 50) |
 | any Parquet page under 100 ms | see the Parquet rows | per row above |
-| execute_sql within 1.3 × DuckDB | wall $R_SQL ×, in-process $R_SQL_OWN × | wall $(verdict "$R_SQL" 1.3), in-process $(verdict "$R_SQL_OWN" 1.3) |
-| ≥ 10 × faster than sqlite3 | $R_SQLITE × | $(awk -v r="$R_SQLITE" 'BEGIN {print (r >= 10) ? "met" : "not met"}') |
-| ≥ 5 × faster than pandas | $R_PANDAS × | $(awk -v r="$R_PANDAS" 'BEGIN {print (r >= 5) ? "met" : "not met"}') |
+| any CSV page under 10 ms once the index exists (warm) | slowest $WARM_MAX_CSV | $(verdict "$WARM_MAX_CSV" 10) |
+| Parquet pages under 20 ms (warm) | slowest $WARM_MAX_PQ | $(verdict "$WARM_MAX_PQ" 20) |
+| repeated GROUP BY ≥ 10 × faster than the first | $R_REPEAT × | $(awk -v r="$R_REPEAT" 'BEGIN {print (r >= 10) ? "met" : "not met"}') |
+| execute_sql within 1.3 × DuckDB | first $R_SQL_FIRST ×, repeated wall $R_SQL ×, in-process $R_SQL_OWN × | first $(verdict "$R_SQL_FIRST" 1.3), repeated $(verdict "$R_SQL" 1.3) |
+| ≥ 10 × faster than sqlite3 (first query) | $R_SQLITE × | $(awk -v r="$R_SQLITE" 'BEGIN {print (r >= 10) ? "met" : "not met"}') |
+| ≥ 5 × faster than pandas (first query) | $R_PANDAS × | $(awk -v r="$R_PANDAS" 'BEGIN {print (r >= 5) ? "met" : "not met"}') |
 | split peak memory under 300 MB | $SPLIT_RSS KB | $(awk -v m="$SPLIT_RSS" 'BEGIN {print (m < 300*1024) ? "met" : "not met"}') |
 | split within 3 × reading the file once | $R_SPLIT × | $(verdict "$R_SPLIT" 3) |
 
@@ -167,6 +225,7 @@ wc -l $CSV
 ${INVOKE[*]} get_file_metadata '$META_ARGS'
 ${INVOKE[*]} get_table_data '$(page_args "$CSV" $LAST_PAGE)'
 ${INVOKE[*]} get_table_data '$(page_args "$PQ" $LAST_PAGE)'
+${INVOKE[*]} --times 8 get_table_data '$(page_args "$CSV" $LAST_PAGE)'   # warm rows
 ${INVOKE[*]} execute_sql '$SQL_ARGS'
 $TOOL duckdb-query $CSV "$QUERY"
 sqlite3 bench.sqlite ".mode csv" ".import $CSV data" "$QUERY;"
