@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -72,7 +73,12 @@ class LargePageBench : public BrowserViewsTest {
   webview::WaitLimits limits() const override {
     webview::WaitLimits limits;
     limits.page_script = std::chrono::minutes(5);  // measure, never cut short
+    limits.navigation = std::chrono::minutes(2);
     return limits;
+  }
+  void SetUp() override {
+    answer_limit = std::chrono::seconds(400);
+    BrowserViewsTest::SetUp();
   }
   void add_pages() override {
     BrowserViewsTest::add_pages();
@@ -88,27 +94,40 @@ std::string fixed(double value) {
   return buf;
 }
 
+double total(const json& steps) {
+  return steps["outerHTML"].get<double>() + steps["innerText"].get<double>() + steps["stringify"].get<double>();
+}
+
+std::string steps_text(const json& steps) {
+  return fixed(steps["outerHTML"].get<double>()) + " / " + fixed(steps["innerText"].get<double>()) + " / " +
+         fixed(steps["stringify"].get<double>());
+}
+
 TEST_F(LargePageBench, ReadAndExtract) {
-  std::cout << "\n| page | bytes | get_content, first | get_content, again | in page: outerHTML / innerText / "
-               "stringify | compaction | bridge and host parsing | extracting evaluate | rows |\n"
-               "|---|---|---|---|---|---|---|---|---|\n";
+  std::cout
+      << "\n| page | bytes | first script after load: answered in (outerHTML / innerText / stringify) | get_content | "
+         "in page, again | compaction | bridge and host parsing | extracting evaluate | rows |\n"
+         "|---|---|---|---|---|---|---|---|---|\n";
   int n = 0;
   for (const auto& c : cases) {
     const std::string label = "bench-" + std::to_string(n++);
     create(label, c.path);
+    if (std::getenv("BENCH_PLACE_VIEW") != nullptr) {
+      auto [x, y] = platform::gtk::BrowserViewsGtk::overlay_screen_origin(overlay);
+      ASSERT_TRUE(
+          call("show_webview", {{"label", label}, {"x", x}, {"y", y}, {"width", 780.0}, {"height", 580.0}}).ok());
+    }
 
+    // The first script after the load pays for laying the page out (innerText needs it).
     auto start = Clock::now();
-    Outcome first = call("get_content", {{"label", label}});
+    json first = eval(label, kTimedContentRead)["value"];
     const double first_ms = ms_since(start);
-    ASSERT_TRUE(first.ok()) << c.name << ": " << first.error();
     start = Clock::now();
-    Outcome again = call("get_content", {{"label", label}});
-    const double again_ms = ms_since(start);
-    ASSERT_TRUE(again.ok()) << again.error();
+    Outcome content = call("get_content", {{"label", label}});
+    const double content_ms = ms_since(start);
+    ASSERT_TRUE(content.ok()) << c.name << ": " << content.error();
+    json again = eval(label, kTimedContentRead)["value"];
 
-    json steps = eval(label, kTimedContentRead)["value"];
-    const double in_page =
-        steps["outerHTML"].get<double>() + steps["innerText"].get<double>() + steps["stringify"].get<double>();
     json raw = eval(label, "document.documentElement.outerHTML");
     const std::string html = raw["value"].get<std::string>();
     start = Clock::now();
@@ -121,11 +140,10 @@ TEST_F(LargePageBench, ReadAndExtract) {
     const double extract_ms = ms_since(start);
     ASSERT_TRUE(extracted.value("success", false)) << c.name;
 
-    std::cout << "| " << c.name << " | " << c.body.size() << " | " << fixed(first_ms) << " ms | " << fixed(again_ms)
-              << " ms | " << fixed(steps["outerHTML"].get<double>()) << " / " << fixed(steps["innerText"].get<double>())
-              << " / " << fixed(steps["stringify"].get<double>()) << " ms | " << fixed(compaction_ms) << " ms | "
-              << fixed(std::max(0.0, again_ms - in_page - compaction_ms)) << " ms | " << fixed(extract_ms) << " ms | "
-              << extracted["value"].size() << " |\n";
+    std::cout << "| " << c.name << " | " << c.body.size() << " | " << fixed(first_ms) << " ms (" << steps_text(first)
+              << " ms) | " << fixed(content_ms) << " ms | " << fixed(total(again)) << " ms | " << fixed(compaction_ms)
+              << " ms | " << fixed(std::max(0.0, content_ms - total(again) - compaction_ms)) << " ms | "
+              << fixed(extract_ms) << " ms | " << extracted["value"].size() << " |" << std::endl;
     ASSERT_TRUE(call("close_webview", {{"label", label}}).ok());
   }
   std::cout << std::endl;

@@ -15,9 +15,11 @@ table="$(printf '%s\n' "$out" | grep '^|')"
 {
   echo "# Browser views on large pages"
   echo
-  echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores with \`bench/webview/run.sh\` (real WebKitGTK view under Xvfb,"
-  echo "pages served from 127.0.0.1). \"again\" is a second get_content on the same page; the bridge column is"
-  echo "\"again\" minus the in-page steps and the compaction: the transfer to the host and its JSON handling."
+  echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores (load average $(cut -d' ' -f1 /proc/loadavg)) with"
+  echo "\`bench/webview/run.sh\`: a real WebKitGTK view under Xvfb, never placed, pages served from 127.0.0.1."
+  echo "The first column is the content script's own steps, timed in the page, as the first script after the"
+  echo "load; \"in page, again\" the same steps after get_content; the bridge column is get_content minus those"
+  echo "and the compaction: the transfer to the host and its JSON handling."
   echo
   printf '%s\n' "$table"
 } > "$root/bench/results/webview.md"

@@ -92,10 +92,10 @@ TEST_F(FakeViewsTest, WaitsEndOnTheirLimitsAndReadTheReport) {
   auto start = views.now;
   EXPECT_EQ(call("evaluate", {{"label", "v"}, {"script", "1"}}).error(),
             "Evaluation timeout or failed to store result");
-  EXPECT_EQ(views.now - start, 20000ms) << "the page script budget";
+  EXPECT_EQ(views.now - start, 60000ms) << "the page script budget";
   start = views.now;
   EXPECT_EQ(call("get_content", {{"label", "v"}}).error(), "Timeout while getting content");
-  EXPECT_EQ(views.now - start, 20000ms);
+  EXPECT_EQ(views.now - start, 60000ms);
   start = views.now;
   EXPECT_EQ(call("goto", {{"label", "v"}, {"url", "https://b.test/"}, {"waitUntil", "networkidle"}}).error(),
             "Timeout waiting for navigation (strategy: NetworkIdle)");
@@ -263,7 +263,7 @@ TEST_F(FakeViewsTest, ShowBringsAHiddenViewBackWherePlaced) {
 
 TEST(WaitLimits, PageScriptBudgetComesFromItsSetting) {
   const std::vector<std::pair<const char*, long long>> cases = {
-      {"", 20000}, {"5000", 5000}, {"600000", 600000}, {"0", 20000}, {"600001", 20000}, {"12ms", 20000}, {"-5", 20000},
+      {"", 60000}, {"5000", 5000}, {"600000", 600000}, {"0", 60000}, {"600001", 60000}, {"12ms", 60000}, {"-5", 60000},
   };
   for (const auto& [value, expected] : cases) {
     ::setenv(webview::WaitLimits::kPageScriptBudgetVariable, value, 1);

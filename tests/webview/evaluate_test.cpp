@@ -61,7 +61,7 @@ TEST_F(EvaluateTest, ScriptsThatNeverReportTimeOut) {
   const std::vector<const char*> silent = {
       "1 +",                                      // does not compile
       "new Promise(() => {})",                    // never settles
-      "new Promise((r) => setTimeout(r, 2000))",  // settles too late
+      "new Promise((r) => setTimeout(r, 8000))",  // settles too late
   };
   for (const char* script : silent) {
     EXPECT_EQ(call("evaluate", {{"label", "page"}, {"script", script}}).error(),

@@ -91,7 +91,7 @@ void BrowserViewsTest::add_pages() {
 Outcome BrowserViewsTest::call(const std::string& name, const json& args, Caller caller) {
   std::optional<Outcome> answer;
   dispatcher->dispatch(name, args, caller, [&answer](Outcome o) { answer = std::move(o); });
-  if (!spin_until([&] { return answer.has_value(); }, std::chrono::seconds(40))) {
+  if (!spin_until([&] { return answer.has_value(); }, answer_limit)) {
     ADD_FAILURE() << name << " did not answer";
     return Outcome::failure("no answer");
   }

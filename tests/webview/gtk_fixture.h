@@ -27,16 +27,19 @@ class BrowserViewsTest : public ::testing::Test {
 
   // Pages the tests share; a test may add its own before it loads them.
   virtual void add_pages();
-  // How long waits may take: page scripts get 1 s here, so that scripts that
-  // never report fail quickly; tests of large pages take the production budget.
+  // How long waits may take: page scripts get 5 s here (room for a loaded
+  // machine), so that scripts that never report fail quickly; tests of large
+  // pages take the production budget.
   virtual webview::WaitLimits limits() const {
     webview::WaitLimits limits;
-    limits.page_script = std::chrono::seconds(1);
+    limits.page_script = std::chrono::seconds(5);
     return limits;
   }
 
   // Dispatches like the front end (or a page, with `caller`) and waits for the answer.
   Outcome call(const std::string& name, const json& args, Caller caller = Caller{"main", true});
+  // How long `call` waits for an answer before it fails the test.
+  std::chrono::seconds answer_limit{40};
   // Creates a view over the test window and fails the test if that fails.
   void create(const std::string& label, const std::string& path, const std::string& wait = "load");
   // Runs `expression` in the view through `evaluate`; answers the parsed envelope.

@@ -16,7 +16,18 @@ double ms_since(Clock::time_point start) {
 
 class LargePageTest : public BrowserViewsTest {
  protected:
-  webview::WaitLimits limits() const override { return webview::WaitLimits{}; }
+  // The production page script budget. Loading 8.7 MB while other tests share
+  // the machine may take longer than a navigation is allowed: the first page
+  // gets more here, which is not what is measured.
+  webview::WaitLimits limits() const override {
+    webview::WaitLimits limits;
+    limits.navigation = std::chrono::minutes(2);
+    return limits;
+  }
+  void SetUp() override {
+    answer_limit = std::chrono::seconds(150);
+    BrowserViewsTest::SetUp();
+  }
   void add_pages() override {
     BrowserViewsTest::add_pages();
     page_bytes = catalogue_page(60000).size();

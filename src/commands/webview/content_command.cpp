@@ -48,8 +48,10 @@ Outcome read_content(const std::string& label, const std::string& text) {
       return Outcome::failure("Failed to deserialize content: " + why);
     }
   }
-  return Outcome::success(json{
-      {"html", (*value)["html"]}, {"text", (*value)["text"]}, {"title", (*value)["title"]}, {"url", (*value)["url"]}});
+  // Moved, not copied: the markup and text of a large page run to megabytes.
+  json content = json::object();
+  for (const char* field : {"html", "text", "title", "url"}) content[field] = std::move((*value)[field]);
+  return Outcome::success(std::move(content));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace gw::webview {
 inline const log::Logger kLog("gridwren::commands::webview");
 
 // The page script budget: the setting GRIDWREN_PAGE_SCRIPT_TIMEOUT_MS when it
-// holds a whole number of milliseconds from 1 to 600000, else 20 s (a bad value
+// holds a whole number of milliseconds from 1 to 600000, else 60 s (a bad value
 // is logged and ignored).
 std::chrono::milliseconds page_script_budget_setting();
 
@@ -27,7 +27,7 @@ struct WaitLimits {
   // A navigation, from its start until its page reaches the chosen stage.
   std::chrono::milliseconds navigation{std::chrono::seconds(30)};
 
-  static constexpr std::chrono::milliseconds kDefaultPageScriptBudget{std::chrono::seconds(20)};
+  static constexpr std::chrono::milliseconds kDefaultPageScriptBudget{std::chrono::seconds(60)};
   static constexpr const char* kPageScriptBudgetVariable = "GRIDWREN_PAGE_SCRIPT_TIMEOUT_MS";
 
   // The same as WaitLimits{}, spelled out where the app is wired.
