@@ -21,7 +21,7 @@ std::optional<std::string> connect_source_for(std::string_view base_url) {
   return url;
 }
 
-std::string main_view_content_security_policy(const Endpoints& endpoints, const RefusalSink& refused, bool automation) {
+std::string main_view_content_security_policy(const Endpoints& endpoints, const RefusalSink& refused) {
   std::vector<std::string> sources;
   const std::pair<const char*, const std::string*> bases[] = {
       {"Gemini", &endpoints.gemini_base_url},
@@ -39,7 +39,7 @@ std::string main_view_content_security_policy(const Endpoints& endpoints, const 
   }
   std::string connect = "'self'";
   for (const auto& source : sources) connect += " " + source;
-  return std::string("default-src 'self'; script-src 'self'") + (automation ? " blob:" : "") +
+  return "default-src 'self'; script-src 'self'"
          "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
          "connect-src " +
          connect + "; object-src 'none'; base-uri 'none'; frame-ancestors 'none'";

@@ -19,10 +19,7 @@ namespace gw {
 std::optional<std::string> connect_source_for(std::string_view base_url);
 
 // Endpoints that cannot be a source are left out (the page then cannot reach
-// them) and told to `refused`. Under `automation` (a WebDriver drives the
-// view and may run any script in it anyway) scripts may also come from blob:
-// URLs, which end-to-end tests use to load a bundle of their own into the page.
-std::string main_view_content_security_policy(const Endpoints& endpoints, const RefusalSink& refused,
-                                              bool automation = false);
+// them) and told to `refused`.
+std::string main_view_content_security_policy(const Endpoints& endpoints, const RefusalSink& refused);
 
 }  // namespace gw

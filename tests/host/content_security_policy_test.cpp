@@ -17,11 +17,6 @@ TEST(ContentSecurityPolicy, DefaultsAdmitThePublicModelApisAndNothingElse) {
             "https://api.groq.com/openai/v1/ https://openrouter.ai/api/v1/; object-src 'none'; base-uri 'none'; "
             "frame-ancestors 'none'");
   EXPECT_TRUE(refusals.empty());
-  // Only a WebDriver session, which may run any script anyway, adds blob: scripts.
-  EXPECT_NE(main_view_content_security_policy(
-                Endpoints{}, [](const std::string&) {}, true)
-                .find("; script-src 'self' blob:; style-src"),
-            std::string::npos);
 }
 
 TEST(ContentSecurityPolicy, ConnectSourcesAdmitWhatLiesBelowABaseAndRefuseTextThatWouldRewriteThePolicy) {

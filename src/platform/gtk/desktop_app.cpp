@@ -163,8 +163,8 @@ int DesktopGtk::run(int argc, char** argv) {
   Host& host = *state.host;
   state.options = parse_options(argc, argv);
   state.options.document_start_script = front_end_config_script(host.endpoints());
-  state.options.content_security_policy = main_view_content_security_policy(
-      host.endpoints(), [](const std::string& message) { kLog.error(message); }, state.options.automation);
+  state.options.content_security_policy =
+      main_view_content_security_policy(host.endpoints(), [](const std::string& message) { kLog.error(message); });
   state.options.file_drop = [&state](const FileDrop& drop) { state.drops.deliver(drop); };
   gw_frontend_register_resource();
   if (!gtk_init_check()) {
