@@ -3,6 +3,10 @@
 // reads it back synchronously when the store is created, before any render.
 import { createJSONStorage, type PersistStorage, type StateStorage } from "zustand/middleware";
 
+// Outside a page (the Node test runs of modules that import the stores) there is no storage at all:
+// nothing is kept and nothing is worth logging.
+const storage = (): Storage | null => (typeof localStorage === "undefined" ? null : localStorage);
+
 /**
  * localStorage whose failures (a full quota, storage turned off) are logged and
  * swallowed: a change the user made must not fail because it could not be saved.
@@ -10,7 +14,7 @@ import { createJSONStorage, type PersistStorage, type StateStorage } from "zusta
 export const safeLocalStorage: StateStorage = {
   getItem(name) {
     try {
-      return localStorage.getItem(name);
+      return storage()?.getItem(name) ?? null;
     } catch (error) {
       console.error(`Failed to read ${name} from local storage:`, error);
       return null;
@@ -18,14 +22,14 @@ export const safeLocalStorage: StateStorage = {
   },
   setItem(name, value) {
     try {
-      localStorage.setItem(name, value);
+      storage()?.setItem(name, value);
     } catch (error) {
       console.error(`Failed to save ${name} to local storage:`, error);
     }
   },
   removeItem(name) {
     try {
-      localStorage.removeItem(name);
+      storage()?.removeItem(name);
     } catch (error) {
       console.error(`Failed to remove ${name} from local storage:`, error);
     }

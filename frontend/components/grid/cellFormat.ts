@@ -13,8 +13,11 @@ export function cellText(value: GridCell): string {
   return String(value);
 }
 
+// About the widest glyph advance of the grid's 13 px text (digits, with tabular figures, in the desktop's sans).
+const CHAR_WIDTH = 8.2;
+
 /** A column width from its header and the first rows' text, in pixels. */
 export function columnWidth(header: string, sample: readonly GridCell[]): number {
   const longest = sample.reduce<number>((n, v) => Math.max(n, v === null || v === undefined ? 4 : String(v).length), header.length + 3);
-  return Math.min(320, Math.max(88, Math.round(longest * 7.4 + 24)));
+  return Math.min(320, Math.max(88, Math.round(longest * CHAR_WIDTH + 24)));
 }
