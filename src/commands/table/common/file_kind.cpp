@@ -46,13 +46,19 @@ std::optional<Extension> extension_of(const std::string& path) {
   if (!p.has_extension()) return std::nullopt;
   std::string ext = p.extension().string().substr(1);
   if (ext.empty() || !is_valid_utf8(ext)) return std::nullopt;
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   Extension out{ext, FileKind::Unknown};
-  if (ext == "csv") out.kind = FileKind::Csv;
-  else if (ext == "parquet") out.kind = FileKind::Parquet;
-  else if (ext == "json") out.kind = FileKind::Json;
-  else if (ext == "jsonl") out.kind = FileKind::JsonLines;
-  else if (ext == "xls" || ext == "xlsx") out.kind = FileKind::Excel;
+  if (ext == "csv")
+    out.kind = FileKind::Csv;
+  else if (ext == "parquet")
+    out.kind = FileKind::Parquet;
+  else if (ext == "json")
+    out.kind = FileKind::Json;
+  else if (ext == "jsonl")
+    out.kind = FileKind::JsonLines;
+  else if (ext == "xls" || ext == "xlsx")
+    out.kind = FileKind::Excel;
   return out;
 }
 

@@ -9,7 +9,9 @@ namespace gw::table {
 class Stopwatch {
  public:
   Stopwatch() : start_(std::chrono::steady_clock::now()) {}
-  double ms() const { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count(); }
+  double ms() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+  }
   // "12.35"
   std::string text() const { return format_ms(ms()); }
   void restart() { start_ = std::chrono::steady_clock::now(); }

@@ -8,10 +8,10 @@
 #include "commands/table/encoding/utf8_decoder.h"
 #include "facilities/log/logger.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace gw::table::encoding {
 
@@ -63,9 +63,8 @@ StartOfText start_of_text(std::string_view head, std::string_view detected) {
 }  // namespace
 
 json ConversionResult::to_json() const {
-  return json{{"original_path", original_path},
-              {"converted_path", converted_path},
-              {"original_encoding", original_encoding}};
+  return json{
+      {"original_path", original_path}, {"converted_path", converted_path}, {"original_encoding", original_encoding}};
 }
 
 Result<ConversionResult> convert_file_to_utf8(const std::string& input_path, const std::filesystem::path& output_dir,

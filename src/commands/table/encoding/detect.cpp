@@ -5,11 +5,11 @@
 
 #include <uchardet/uchardet.h>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <memory>
 
 namespace gw::table::encoding {
 
@@ -110,11 +110,11 @@ Result<std::string> detect_file_encoding(const std::string& path) {
   // such as /dev/zero would feed the conversion forever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Result<std::string>::failure(os_error_text(errno));
-  if (struct stat st {}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (struct stat st{}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const bool folder = S_ISDIR(st.st_mode);
     ::close(fd);
-    return Result<std::string>::failure(folder ? os_error_text(EISDIR)
-                                               : "Not a regular file: a pipe, device or socket cannot be read as a table");
+    return Result<std::string>::failure(
+        folder ? os_error_text(EISDIR) : "Not a regular file: a pipe, device or socket cannot be read as a table");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string sample(kSampleBytes, '\0');

@@ -100,7 +100,8 @@ std::string canonical_from_detector(std::string_view detector_name) {
 
 std::optional<DecoderInfo> decoder_info(std::string_view canonical_name) {
   for (const Encoding& e : kEncodings)
-    if (canonical_name == e.canonical) return DecoderInfo{std::string(e.library_name), e.single_byte, e.c1_for_unassigned};
+    if (canonical_name == e.canonical)
+      return DecoderInfo{std::string(e.library_name), e.single_byte, e.c1_for_unassigned};
   return std::nullopt;
 }
 

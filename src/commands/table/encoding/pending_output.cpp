@@ -2,11 +2,11 @@
 
 #include "commands/table/encoding/os_error.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
-#include <unistd.h>
 
 namespace gw::table::encoding {
 

@@ -6,9 +6,9 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
+#include <iconv.h>
 #include <array>
 #include <cstring>
-#include <iconv.h>
 #include <map>
 #include <mutex>
 
@@ -212,8 +212,7 @@ Result<std::unique_ptr<Utf8Decoder>> make_utf8_decoder(std::string_view canonica
   if (!source) return R::failure(source.error());
   auto utf8 = open_icu("UTF-8");
   if (!utf8) return R::failure(utf8.error());
-  return std::unique_ptr<Utf8Decoder>(
-      std::make_unique<IcuDecoder>(std::move(source).value(), std::move(utf8).value()));
+  return std::unique_ptr<Utf8Decoder>(std::make_unique<IcuDecoder>(std::move(source).value(), std::move(utf8).value()));
 }
 
 }  // namespace gw::table::encoding

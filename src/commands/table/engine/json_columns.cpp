@@ -57,23 +57,47 @@ void append_vector(json& out, duckdb_type type, duckdb_vector vec, idx_t size) {
       continue;
     }
     switch (type) {
-      case DUCKDB_TYPE_BOOLEAN: out.push_back(column_data<bool>(vec)[r]); break;
-      case DUCKDB_TYPE_TINYINT: out.push_back(static_cast<std::int64_t>(column_data<std::int8_t>(vec)[r])); break;
-      case DUCKDB_TYPE_SMALLINT: out.push_back(static_cast<std::int64_t>(column_data<std::int16_t>(vec)[r])); break;
-      case DUCKDB_TYPE_INTEGER: out.push_back(static_cast<std::int64_t>(column_data<std::int32_t>(vec)[r])); break;
-      case DUCKDB_TYPE_BIGINT: out.push_back(column_data<std::int64_t>(vec)[r]); break;
-      case DUCKDB_TYPE_UTINYINT: out.push_back(static_cast<std::uint64_t>(column_data<std::uint8_t>(vec)[r])); break;
-      case DUCKDB_TYPE_USMALLINT: out.push_back(static_cast<std::uint64_t>(column_data<std::uint16_t>(vec)[r])); break;
-      case DUCKDB_TYPE_UINTEGER: out.push_back(static_cast<std::uint64_t>(column_data<std::uint32_t>(vec)[r])); break;
-      case DUCKDB_TYPE_UBIGINT: out.push_back(column_data<std::uint64_t>(vec)[r]); break;
-      case DUCKDB_TYPE_FLOAT: out.push_back(float32_value(column_data<float>(vec)[r])); break;
-      case DUCKDB_TYPE_DOUBLE: out.push_back(float_value(column_data<double>(vec)[r])); break;
+      case DUCKDB_TYPE_BOOLEAN:
+        out.push_back(column_data<bool>(vec)[r]);
+        break;
+      case DUCKDB_TYPE_TINYINT:
+        out.push_back(static_cast<std::int64_t>(column_data<std::int8_t>(vec)[r]));
+        break;
+      case DUCKDB_TYPE_SMALLINT:
+        out.push_back(static_cast<std::int64_t>(column_data<std::int16_t>(vec)[r]));
+        break;
+      case DUCKDB_TYPE_INTEGER:
+        out.push_back(static_cast<std::int64_t>(column_data<std::int32_t>(vec)[r]));
+        break;
+      case DUCKDB_TYPE_BIGINT:
+        out.push_back(column_data<std::int64_t>(vec)[r]);
+        break;
+      case DUCKDB_TYPE_UTINYINT:
+        out.push_back(static_cast<std::uint64_t>(column_data<std::uint8_t>(vec)[r]));
+        break;
+      case DUCKDB_TYPE_USMALLINT:
+        out.push_back(static_cast<std::uint64_t>(column_data<std::uint16_t>(vec)[r]));
+        break;
+      case DUCKDB_TYPE_UINTEGER:
+        out.push_back(static_cast<std::uint64_t>(column_data<std::uint32_t>(vec)[r]));
+        break;
+      case DUCKDB_TYPE_UBIGINT:
+        out.push_back(column_data<std::uint64_t>(vec)[r]);
+        break;
+      case DUCKDB_TYPE_FLOAT:
+        out.push_back(float32_value(column_data<float>(vec)[r]));
+        break;
+      case DUCKDB_TYPE_DOUBLE:
+        out.push_back(float_value(column_data<double>(vec)[r]));
+        break;
       case DUCKDB_TYPE_VARCHAR: {
         auto* s = const_cast<duckdb_string_t*>(&column_data<duckdb_string_t>(vec)[r]);
         out.push_back(std::string(duckdb_string_t_data(s), duckdb_string_t_length(*s)));
         break;
       }
-      default: out.push_back(nullptr); break;
+      default:
+        out.push_back(nullptr);
+        break;
     }
   }
 }

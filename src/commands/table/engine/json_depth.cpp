@@ -38,9 +38,12 @@ Result<JsonShape> check_json_depth(const std::string& path, std::uint32_t max_de
       const char c = buf[static_cast<std::size_t>(i)];
       if (in_string) {
         if (in_key && !(c == '"' && !escaped)) shape.first_key += c;
-        if (escaped) escaped = false;
-        else if (c == '\\') escaped = true;
-        else if (c == '"') in_string = in_key = false;
+        if (escaped)
+          escaped = false;
+        else if (c == '\\')
+          escaped = true;
+        else if (c == '"')
+          in_string = in_key = false;
         continue;
       }
       if (shape.top == 0 && c != ' ' && c != '\n' && c != '\r' && c != '\t') shape.top = c;
@@ -58,7 +61,7 @@ Result<JsonShape> check_json_depth(const std::string& path, std::uint32_t max_de
         if (++depth > max_depth) {
           ::close(fd);
           return R::failure("the JSON nests deeper than " + std::to_string(max_depth) + " levels (at byte " +
-                                       std::to_string(offset + static_cast<std::uint64_t>(i)) + ")");
+                            std::to_string(offset + static_cast<std::uint64_t>(i)) + ")");
         }
       } else if ((c == ']' || c == '}') && depth > 0) {
         --depth;

@@ -14,10 +14,10 @@ inline constexpr std::uint32_t kMaxJsonDepth = 512;
 
 // What the top level of a JSON file holds.
 struct JsonShape {
-  char top = 0;                  // first significant character: '[' for an array, '{' for an object, 0 for none
-  std::uint64_t object_keys = 0; // keys of a top-level object
-  char first_value = 0;          // first character of the first key's value
-  std::string first_key;         // that key, as written (escapes kept)
+  char top = 0;                   // first significant character: '[' for an array, '{' for an object, 0 for none
+  std::uint64_t object_keys = 0;  // keys of a top-level object
+  char first_value = 0;           // first character of the first key's value
+  std::string first_key;          // that key, as written (escapes kept)
 };
 
 // Failure: the operating system's text, or "the JSON nests deeper than 512 levels (at byte N)".

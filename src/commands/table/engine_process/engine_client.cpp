@@ -43,8 +43,9 @@ std::string self_executable() {
 std::uint64_t default_memory_mb() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page_size = ::sysconf(_SC_PAGESIZE);
-  const std::uint64_t total_mb =
-      pages > 0 && page_size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) >> 20 : 8192;
+  const std::uint64_t total_mb = pages > 0 && page_size > 0
+                                     ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) >> 20
+                                     : 8192;
   return std::max<std::uint64_t>(2048, total_mb / 2);
 }
 
@@ -71,10 +72,14 @@ void relay_log_line(const std::string& line) {
   const std::string level = line.substr(target_end + 2, level_end - target_end - 2);
   const std::string message = line.substr(level_end + 2);
   log::Level l = log::Level::Info;
-  if (level == "ERROR") l = log::Level::Error;
-  else if (level == "WARN") l = log::Level::Warn;
-  else if (level == "DEBUG") l = log::Level::Debug;
-  else if (level == "TRACE") l = log::Level::Trace;
+  if (level == "ERROR")
+    l = log::Level::Error;
+  else if (level == "WARN")
+    l = log::Level::Warn;
+  else if (level == "DEBUG")
+    l = log::Level::Debug;
+  else if (level == "TRACE")
+    l = log::Level::Trace;
   log::write(l, target, message);
 }
 
@@ -115,12 +120,15 @@ struct EngineClient::Generation {
         relay_log_line(message->value("line", ""));
       } else if (type == "temp" || type == "temp_done") {
         std::lock_guard lock(g->mutex);
-        if (type == "temp") g->temps.insert(message->value("path", ""));
-        else g->temps.erase(message->value("path", ""));
+        if (type == "temp")
+          g->temps.insert(message->value("path", ""));
+        else
+          g->temps.erase(message->value("path", ""));
       } else if (type == "answer") {
         const std::uint64_t id = message->value("id", std::uint64_t{0});
-        Outcome o = message->contains("error") ? Outcome::failure(message->value("error", ""))
-                                               : Outcome::success(message->contains("value") ? (*message)["value"] : json());
+        Outcome o = message->contains("error")
+                        ? Outcome::failure(message->value("error", ""))
+                        : Outcome::success(message->contains("value") ? (*message)["value"] : json());
         std::lock_guard lock(g->mutex);
         if (auto it = g->answers.find(id); it != g->answers.end()) it->second = std::move(o);
         g->changed.notify_all();
@@ -193,9 +201,13 @@ Result<std::shared_ptr<EngineClient::Generation>> EngineClient::running_engine()
   const std::string exe = options_.executable.empty() ? self_executable() : options_.executable;
   const std::string memory = std::to_string(options_.memory_mb != 0 ? options_.memory_mb : default_memory_mb());
   std::string engine_switch(engine_process::kEngineSwitch);
-  std::vector<char*> argv = {const_cast<char*>(exe.c_str()), engine_switch.data(),
-                             const_cast<char*>("--private-dir"), dir.data(),
-                             const_cast<char*>("--memory-mb"), const_cast<char*>(memory.c_str()), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(exe.c_str()),
+                             engine_switch.data(),
+                             const_cast<char*>("--private-dir"),
+                             dir.data(),
+                             const_cast<char*>("--memory-mb"),
+                             const_cast<char*>(memory.c_str()),
+                             nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, child_end, engine_process::kChannelFd);
@@ -298,7 +310,8 @@ std::chrono::milliseconds sql_time_limit() {
   if (const char* v = std::getenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS")) {
     char* end = nullptr;
     const double seconds = std::strtod(v, &end);
-    if (end != v && seconds > 0 && seconds < 1e7) return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+    if (end != v && seconds > 0 && seconds < 1e7)
+      return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
   }
   return std::chrono::seconds(60);
 }

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,7 +27,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <csignal>
 
 namespace gw::table {
 
@@ -67,8 +67,10 @@ class Server {
     std::thread watchdog([this] { watch(); });
     while (auto message = channel_.receive()) {
       const std::string type = message->value("type", "");
-      if (type == "run") start(std::move(*message));
-      else if (type == "cancel") cancel(message->value("id", std::uint64_t{0}));
+      if (type == "run")
+        start(std::move(*message));
+      else if (type == "cancel")
+        cancel(message->value("id", std::uint64_t{0}));
     }
     // The host is gone: stop every job; the process ends right after.
     {
@@ -128,8 +130,10 @@ class Server {
       job::Scope scope(work.running->job);
       outcome = run_command(work.message.value("command", ""), work.message.value("args", json::object()));
     }
-    if (work.running->timed_out.load()) outcome = Outcome::failure(time_limit_text(work.running->limit_ms));
-    else if (work.running->job.cancelled()) outcome = Outcome::failure(cancelled_text());
+    if (work.running->timed_out.load())
+      outcome = Outcome::failure(time_limit_text(work.running->limit_ms));
+    else if (work.running->job.cancelled())
+      outcome = Outcome::failure(cancelled_text());
     finish(work.id, std::move(outcome));
   }
 
@@ -154,8 +158,10 @@ class Server {
       jobs_.erase(id);
     }
     json answer = {{"type", "answer"}, {"id", id}};
-    if (outcome.ok()) answer["value"] = std::move(outcome.value());
-    else answer["error"] = outcome.error();
+    if (outcome.ok())
+      answer["value"] = std::move(outcome.value());
+    else
+      answer["error"] = outcome.error();
     channel_.send(answer);
   }
 
@@ -178,8 +184,10 @@ class Server {
           next = j->deadline;
         }
       }
-      if (next) wake_.wait_until(lock, *next);
-      else wake_.wait(lock);
+      if (next)
+        wake_.wait_until(lock, *next);
+      else
+        wake_.wait(lock);
     }
   }
 

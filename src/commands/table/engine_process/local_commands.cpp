@@ -69,25 +69,27 @@ struct InputOutputArgs {
 }  // namespace
 
 void register_local_table_commands(CommandRegistry& registry) {
-  registry.add(sync_command<MetadataArgs>("get_file_metadata", Execution::Blocking,
-                                          [](const MetadataArgs& a, const Caller&) { return io::get_file_metadata(a.file_path); }));
+  registry.add(sync_command<MetadataArgs>(
+      "get_file_metadata", Execution::Blocking,
+      [](const MetadataArgs& a, const Caller&) { return io::get_file_metadata(a.file_path); }));
   // A page is a short read: it runs on the command's own worker task.
-  registry.add(sync_command<TableDataArgs>("get_table_data", Execution::Worker,
-                                           [](const TableDataArgs& a, const Caller&) { return io::get_table_data(a.request); }));
-  registry.add(sync_command<SqlArgs>("execute_sql", Execution::Blocking,
-                                     [](const SqlArgs& a, const Caller&) { return analytics::execute_sql(a.request); }));
+  registry.add(
+      sync_command<TableDataArgs>("get_table_data", Execution::Worker,
+                                  [](const TableDataArgs& a, const Caller&) { return io::get_table_data(a.request); }));
+  registry.add(sync_command<SqlArgs>("execute_sql", Execution::Blocking, [](const SqlArgs& a, const Caller&) {
+    return analytics::execute_sql(a.request);
+  }));
   registry.add(sync_command<SplitArgs>("split_table", Execution::Blocking,
                                        [](const SplitArgs& a, const Caller&) { return io::split_table(a.request); }));
   registry.add(sync_command<JoinArgs>("join_files", Execution::Blocking, [](const JoinArgs& a, const Caller&) {
     return io::join_files(a.input_paths, a.output_path);
   }));
-  registry.add(sync_command<InputOutputArgs>("save_table", Execution::Blocking, [](const InputOutputArgs& a, const Caller&) {
-    return io::save_table(a.input_path, a.output_path);
-  }));
-  registry.add(sync_command<InputOutputArgs>("convert_json_to_jsonl", Execution::Blocking,
-                                             [](const InputOutputArgs& a, const Caller&) {
-                                               return io::convert_json_to_jsonl(a.input_path, a.output_path);
-                                             }));
+  registry.add(sync_command<InputOutputArgs>(
+      "save_table", Execution::Blocking,
+      [](const InputOutputArgs& a, const Caller&) { return io::save_table(a.input_path, a.output_path); }));
+  registry.add(sync_command<InputOutputArgs>(
+      "convert_json_to_jsonl", Execution::Blocking,
+      [](const InputOutputArgs& a, const Caller&) { return io::convert_json_to_jsonl(a.input_path, a.output_path); }));
 }
 
 }  // namespace gw::table

@@ -46,24 +46,57 @@ void remove_all(std::string& text, const std::string& what) {
 
 // Kinds DuckDB prints before its messages ("Catalog Error: ...").
 const char* const kEngineErrorKinds[] = {
-    "Invalid Input",  "Out of Range",          "Out of Memory",         "Conversion",     "Unknown Type",
-    "Decimal",        "Mismatch Type",         "Divide by Zero",        "Object Size",    "Invalid type",
-    "Serialization",  "TransactionContext",    "Not implemented",       "Expression",     "Catalog",
-    "Parser",         "Binder",                "Planner",               "Scheduler",      "Executor",
-    "Constraint",     "Index",                 "Stat",                  "Connection",     "Syntax",
-    "Settings",       "Optimizer",             "NullPointer",           "IO",             "INTERRUPT",
-    "FATAL",          "INTERNAL",              "Permission",            "Parameter Not Resolved",
-    "Parameter Not Allowed",                   "Dependency",            "HTTP",           "Missing Extension",
-    "Auto-load",      "Sequence",              "INVALID_CONFIGURATION", "Invalid",
+    "Invalid Input",
+    "Out of Range",
+    "Out of Memory",
+    "Conversion",
+    "Unknown Type",
+    "Decimal",
+    "Mismatch Type",
+    "Divide by Zero",
+    "Object Size",
+    "Invalid type",
+    "Serialization",
+    "TransactionContext",
+    "Not implemented",
+    "Expression",
+    "Catalog",
+    "Parser",
+    "Binder",
+    "Planner",
+    "Scheduler",
+    "Executor",
+    "Constraint",
+    "Index",
+    "Stat",
+    "Connection",
+    "Syntax",
+    "Settings",
+    "Optimizer",
+    "NullPointer",
+    "IO",
+    "INTERRUPT",
+    "FATAL",
+    "INTERNAL",
+    "Permission",
+    "Parameter Not Resolved",
+    "Parameter Not Allowed",
+    "Dependency",
+    "HTTP",
+    "Missing Extension",
+    "Auto-load",
+    "Sequence",
+    "INVALID_CONFIGURATION",
+    "Invalid",
 };
 
 }  // namespace
 
 std::optional<std::string> find_row_number(const std::string& text) {
-  return first_capture(text, {"(?i)row" + kSpace + "*[#:]?" + kSpace + "*" + kDigits,
-                              "(?i)line" + kSpace + "*[#:]?" + kSpace + "*" + kDigits,
-                              "(?i)at" + kSpace + "+" + kDigits,
-                              "(?i)record" + kSpace + "*[#:]?" + kSpace + "*" + kDigits});
+  return first_capture(
+      text,
+      {"(?i)row" + kSpace + "*[#:]?" + kSpace + "*" + kDigits, "(?i)line" + kSpace + "*[#:]?" + kSpace + "*" + kDigits,
+       "(?i)at" + kSpace + "+" + kDigits, "(?i)record" + kSpace + "*[#:]?" + kSpace + "*" + kDigits});
 }
 
 std::optional<std::string> find_column_name(const std::string& text) {
@@ -84,7 +117,8 @@ std::optional<std::string> find_column_name(const std::string& text) {
 }
 
 std::optional<std::string> find_missing_name(const std::string& text) {
-  return first_capture(text, {"['\"`]([^'\"`]+)['\"`]", "name" + kSpace + "*[=:]" + kSpace + "*([\\p{L}\\p{M}\\p{Nd}\\p{Pc}]+)"});
+  return first_capture(
+      text, {"['\"`]([^'\"`]+)['\"`]", "name" + kSpace + "*[=:]" + kSpace + "*([\\p{L}\\p{M}\\p{Nd}\\p{Pc}]+)"});
 }
 
 std::optional<std::string> find_sql_position(const std::string& text) {
@@ -96,7 +130,8 @@ std::optional<std::string> find_sql_position(const std::string& text) {
 std::string clean_engine_message(const std::string& text) {
   std::string out = text;
   for (const char* kind : kEngineErrorKinds) remove_all(out, std::string(kind) + " Error:");
-  for (const char* prefix : {"ComputeError:", "InvalidOperation:", "SchemaFieldNotFound:", "Io:"}) remove_all(out, prefix);
+  for (const char* prefix : {"ComputeError:", "InvalidOperation:", "SchemaFieldNotFound:", "Io:"})
+    remove_all(out, prefix);
   out = trim(out);
   if (out.size() >= 201) {
     std::size_t cut = 197;

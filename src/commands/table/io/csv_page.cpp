@@ -21,7 +21,9 @@ Result<std::vector<Record>> split_strict(const std::string& data, std::uint64_t 
   std::size_t i = 0;
   const std::size_t n = data.size();
   if (n >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
-  auto row_text = [&]() { return records.empty() ? std::string("the header") : "row " + std::to_string(first_row + records.size() - 1); };
+  auto row_text = [&]() {
+    return records.empty() ? std::string("the header") : "row " + std::to_string(first_row + records.size() - 1);
+  };
   while (i < n) {
     Record record;
     for (;;) {
@@ -100,7 +102,8 @@ json convert(const CsvField& f, const std::string& type, bool& ok) {
 Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::vector<std::string>& columns,
                                           std::uint64_t max_rows, std::uint64_t first_row) {
   using R = Result<engine::JsonColumns>;
-  if (!is_valid_utf8(bytes)) return R::failure("invalid utf-8 sequence in the page starting at row " + std::to_string(first_row));
+  if (!is_valid_utf8(bytes))
+    return R::failure("invalid utf-8 sequence in the page starting at row " + std::to_string(first_row));
   auto records = split_strict(bytes, first_row);
   if (!records) return R::failure(records.error());
   if (records->empty()) return R::failure("empty CSV file: no header row");
@@ -129,8 +132,8 @@ Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::v
     // A row may end early (real files leave trailing empty fields out): its
     // missing fields are missing values. More fields than the header is an error.
     if (record.size() > width)
-      return R::failure("different number of fields in row " + row + ": expected " + std::to_string(width) + ", found " +
-                        std::to_string(record.size()));
+      return R::failure("different number of fields in row " + row + ": expected " + std::to_string(width) +
+                        ", found " + std::to_string(record.size()));
     for (std::size_t k = 0; k < picked.size(); ++k) {
       if (picked[k] >= record.size()) {
         values[k].push_back(nullptr);
@@ -139,8 +142,8 @@ Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::v
       bool ok = true;
       values[k].push_back(convert(record[picked[k]], schema->types[picked[k]], ok));
       if (!ok)
-        return R::failure("Could not convert string \"" + record[picked[k]].text + "\" to '" + schema->types[picked[k]] +
-                          "' in column \"" + schema->names[picked[k]] + "\", row " + row);
+        return R::failure("Could not convert string \"" + record[picked[k]].text + "\" to '" +
+                          schema->types[picked[k]] + "' in column \"" + schema->names[picked[k]] + "\", row " + row);
     }
   }
   for (std::size_t k = 0; k < picked.size(); ++k) {

@@ -208,7 +208,8 @@ std::string csv_reader(const std::string& path, const CsvSchema& schema) {
   return "read_csv(" + engine::file_literal(path) +
          ", auto_detect = false, header = true, delim = ',', quote = '\"', escape = '\"', strict_mode = true"
          ", null_padding = true, ignore_errors = false, allow_quoted_nulls = false, encoding = 'utf-8'"
-         ", columns = " + columns + ")";
+         ", columns = " +
+         columns + ")";
 }
 
 }  // namespace gw::table::io

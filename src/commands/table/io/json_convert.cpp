@@ -38,8 +38,9 @@ Outcome run(const std::string& input, const std::string& output) {
   Stopwatch step;
   auto staged = OutputFile::reserve(output);
   if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
-  if (auto ok = (*session)->exec("COPY (SELECT * FROM frame ORDER BY rowid) TO " +
-                                 engine::sql_literal(staged.value().temp_path()) + " (FORMAT json, USE_TMP_FILE false)");
+  if (auto ok =
+          (*session)->exec("COPY (SELECT * FROM frame ORDER BY rowid) TO " +
+                           engine::sql_literal(staged.value().temp_path()) + " (FORMAT json, USE_TMP_FILE false)");
       !ok)
     return Outcome::failure("Failed to write JSONL file: " + engine_text(ok.error()));
   if (auto ok = staged.value().commit(); !ok) return Outcome::failure("Failed to write JSONL file: " + ok.error());
