@@ -9,7 +9,11 @@ BINARY=$(realpath "${1:-build/gridwren}")
 DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
 ENTRY=app.gridwren.desktop.desktop
 mkdir -p "$DATA_HOME/applications" "$DATA_HOME/mime/packages"
-sed "s|@BINARY@|\"$BINARY\"|" packaging/linux/$ENTRY.in > "$DATA_HOME/applications/$ENTRY"
+# Quote the program only when it needs it: xdg-open's generic fallback (no
+# desktop session) runs the Exec line without removing the quotes.
+EXEC=$BINARY
+if [[ ! $BINARY =~ ^[A-Za-z0-9/._+-]+$ ]]; then EXEC="\"$BINARY\""; fi
+sed "s|@BINARY@|$EXEC|" packaging/linux/$ENTRY.in > "$DATA_HOME/applications/$ENTRY"
 cp packaging/linux/gridwren-mime.xml "$DATA_HOME/mime/packages/gridwren.xml"
 update-mime-database "$DATA_HOME/mime" >/dev/null 2>&1 || true
 update-desktop-database "$DATA_HOME/applications" >/dev/null 2>&1 || true

@@ -33,8 +33,6 @@ struct WaitLimits {
   // The same as WaitLimits{}, spelled out where the app is wired.
   static WaitLimits from_environment() { return WaitLimits{}; }
 };
-// The name the composition root first knew these limits by.
-using PollSettings = WaitLimits;
 
 // Log lines still count in the attempts of the old fixed-pause look-ups.
 inline constexpr std::chrono::milliseconds kScriptLogPause{25};
