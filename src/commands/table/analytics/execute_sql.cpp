@@ -184,11 +184,12 @@ Result<bool> load_file(SqlSandbox& sandbox, const std::string& path, bool allow_
   if (copy && !copy->present) {
     const auto temp = begin_columnar_copy(*copy);
     auto read = read_file_into(sandbox, path, temp.string());
-    if (!read) {
-      (void)publish_columnar_copy(temp, *copy, false);
-      return read;
-    }
-    copy->present = publish_columnar_copy(temp, *copy, true).ok();
+    (void)publish_columnar_copy(temp, *copy, read.ok());
+    // A copy that could not be written (a full disk, a read-only cache) is no
+    // reason to fail: the file is read into memory, which also words a
+    // genuine problem of the file.
+    if (!read) return read_file_into(sandbox, path);
+    copy = columnar_copy_of(path);
   }
   if (copy && copy->present) {
     // Only a regular file that can be opened is answered from its copy.
