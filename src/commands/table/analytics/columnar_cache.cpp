@@ -47,7 +47,7 @@ std::optional<ColumnarCopy> columnar_copy_of(const std::string& path) {
 }
 
 std::filesystem::path begin_columnar_copy(const ColumnarCopy& copy) {
-  const auto temp = cache::temp_name(copy.file);
+  auto temp = cache::temp_name(copy.file);
   job::announce_temp(temp.string());
   job::announce_temp(temp.string() + ".wal");  // the engine's journal while it writes
   return temp;
