@@ -68,7 +68,8 @@ TEST_F(EngineProcess, DeepNestingIsRefusedOrSurvivedAndTheNextCommandWorks) {
 TEST_F(EngineProcess, AnEngineThatDiesMidJobAnswersAndIsReplaced) {
   std::promise<Outcome> answer;
   std::thread job([&] {
-    answer.set_value(invoke("execute_sql", {{"csvData", "a\n1\n"}, {"sql", "SELECT count(*) FROM range(1000000000000)"}}));
+    answer.set_value(
+        invoke("execute_sql", {{"csvData", "a\n1\n"}, {"sql", "SELECT count(*) FROM range(1000000000000)"}}));
   });
   std::optional<int> pid;
   for (int i = 0; i < 200 && !pid; ++i) {
@@ -86,6 +87,25 @@ TEST_F(EngineProcess, AnEngineThatDiesMidJobAnswersAndIsReplaced) {
   auto next = EngineClient::shared().engine_pid();
   ASSERT_TRUE(next);
   EXPECT_NE(*next, *pid);
+}
+
+// A file's first query reads it whole before the SQL runs: that reading is
+// allowed for by the file's size, and only a file input gets the allowance.
+TEST_F(EngineProcess, FileQueriesGetAReadingAllowanceBySize) {
+  ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "2", 1);
+  const std::string big = write("big.csv", "a\n1\n");
+  std::filesystem::resize_file(big, (20u << 20) + 1);  // two whole 8 MiB steps
+  const struct {
+    json args;
+    std::chrono::milliseconds limit;
+  } cases[] = {
+      {{{"csvData", "a\n1\n"}}, std::chrono::seconds(2)},
+      {{{"inputPath", write("small.csv", "a\n1\n")}}, std::chrono::seconds(2)},
+      {{{"inputPath", big}}, std::chrono::seconds(4)},
+      {{{"inputPath", path("missing.csv")}}, std::chrono::seconds(2)},
+      {{{"inputPath", 7}}, std::chrono::seconds(2)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sql_time_limit_for(c.args), c.limit) << c.args.dump();
 }
 
 TEST_F(EngineProcess, QueriesStopAtTheTimeLimit) {
@@ -106,7 +126,8 @@ TEST_F(EngineProcess, QueriesStopAtTheTimeLimit) {
 TEST_F(EngineProcess, MemoryCeilingEndsInAnErrorNotACrash) {
   EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 1024});
   EngineClient::shared().end_engine();
-  auto r = invoke("execute_sql", {{"csvData", "a\n1\n"}, {"sql", "SELECT list(i || 'some padding text') FROM range(400000000) t(i)"}});
+  auto r = invoke("execute_sql",
+                  {{"csvData", "a\n1\n"}, {"sql", "SELECT list(i || 'some padding text') FROM range(400000000) t(i)"}});
   EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 0});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().find("the table engine stopped"), std::string::npos) << r.error();
@@ -137,16 +158,26 @@ TEST_F(EngineProcess, OnlyRegularFilesAreRead) {
   std::vector<Case> cases;
   for (const auto& [input, why] : {std::pair{fifo, not_file}, {zero, not_file}, {folder, is_dir}}) {
     cases.push_back({"get_file_metadata", {{"filePath", input}}, "Failed to get file metadata: " + why});
-    cases.push_back({"get_table_data", {{"filepath", input}, {"page", 0}, {"pageSize", 5}}, "Failed to read CSV metadata: " + why});
-    cases.push_back({"get_table_data", {{"filepath", input}, {"page", 0}, {"pageSize", 5}, {"totalRows", 3}, {"columnNames", {"a"}}},
+    cases.push_back(
+        {"get_table_data", {{"filepath", input}, {"page", 0}, {"pageSize", 5}}, "Failed to read CSV metadata: " + why});
+    cases.push_back({"get_table_data",
+                     {{"filepath", input}, {"page", 0}, {"pageSize", 5}, {"totalRows", 3}, {"columnNames", {"a"}}},
                      "[" + std::filesystem::path(input).filename().string() + "] Failed to read CSV: " + why});
-    cases.push_back({"execute_sql", {{"inputPath", input}, {"sql", "SELECT * FROM data"}},
+    cases.push_back({"execute_sql",
+                     {{"inputPath", input}, {"sql", "SELECT * FROM data"}},
                      "[" + std::filesystem::path(input).filename().string() + "] Failed to read CSV: " + why});
-    cases.push_back({"split_table", {{"inputPath", input}, {"outputDir", out}, {"numSplits", 2}}, "Failed to count CSV rows: " + why});
-    cases.push_back({"save_table", {{"inputPath", input}, {"outputPath", out + "/saved.csv"}}, "Failed to read CSV: " + why});
-    cases.push_back({"join_files", {{"inputPaths", {good, input}}, {"outputPath", out + "/joined.csv"}}, "Failed to read CSV " + input + ": " + why});
+    cases.push_back({"split_table",
+                     {{"inputPath", input}, {"outputDir", out}, {"numSplits", 2}},
+                     "Failed to count CSV rows: " + why});
+    cases.push_back(
+        {"save_table", {{"inputPath", input}, {"outputPath", out + "/saved.csv"}}, "Failed to read CSV: " + why});
+    cases.push_back({"join_files",
+                     {{"inputPaths", {good, input}}, {"outputPath", out + "/joined.csv"}},
+                     "Failed to read CSV " + input + ": " + why});
   }
-  cases.push_back({"convert_json_to_jsonl", {{"inputPath", fifo_json}, {"outputPath", out + "/x.jsonl"}}, "Failed to open JSON file: " + not_file});
+  cases.push_back({"convert_json_to_jsonl",
+                   {{"inputPath", fifo_json}, {"outputPath", out + "/x.jsonl"}},
+                   "Failed to open JSON file: " + not_file});
   cases.push_back({"get_file_metadata", {{"filePath", fifo_json}}, "Failed to get file metadata: " + not_file});
 
   for (const auto& c : cases) {
@@ -180,9 +211,11 @@ TEST_F(EngineProcess, PathsAreNotGlobPatterns) {
 
 TEST_F(EngineProcess, TheEnginesOwnFoldersAreNotReadableFromSql) {
   const std::string csv = write("t.csv", "a\n1\n");
-  auto where = invoke("execute_sql", {{"inputPath", csv}, {"sql", "SELECT current_setting('temp_directory') AS t, "
-                                                                   "current_setting('secret_directory') AS s, "
-                                                                   "current_setting('home_directory') AS h FROM data"}});
+  auto where = invoke("execute_sql", {{"inputPath", csv},
+                                      {"sql",
+                                       "SELECT current_setting('temp_directory') AS t, "
+                                       "current_setting('secret_directory') AS s, "
+                                       "current_setting('home_directory') AS h FROM data"}});
   ASSERT_TRUE(where.ok()) << where.error();
   const std::string text = where.value()["csvData"];
   const char* home = std::getenv("HOME");
@@ -194,20 +227,20 @@ TEST_F(EngineProcess, TheEnginesOwnFoldersAreNotReadableFromSql) {
   const std::string flag = std::string("--private-dir") + '\0';
   const auto at = cmdline.find(flag);
   ASSERT_NE(at, std::string::npos);
-  const std::string private_dir = cmdline.substr(at + flag.size(), cmdline.find('\0', at + flag.size()) - at - flag.size());
+  const std::string private_dir =
+      cmdline.substr(at + flag.size(), cmdline.find('\0', at + flag.size()) - at - flag.size());
   const std::string temp_dir = private_dir + "/spill";
   const std::string secret_dir = private_dir + "/secrets";
   ASSERT_TRUE(std::filesystem::is_directory(temp_dir));
   std::ofstream(temp_dir + "/planted.csv") << "secret\n42\n";
   std::ofstream(secret_dir + "/planted.csv") << "secret\n42\n";
   std::ofstream(private_dir + "/planted.csv") << "secret\n42\n";
-  for (const std::string sql : {"SELECT * FROM read_csv('" + temp_dir + "/planted.csv')",
-                                "SELECT * FROM read_text('" + temp_dir + "/planted.csv')",
-                                "SELECT * FROM glob('" + temp_dir + "/*')",
-                                "SELECT * FROM read_text('" + secret_dir + "/planted.csv')",
-                                "SELECT * FROM read_text('" + private_dir + "/planted.csv')",
-                                std::string("SELECT * FROM read_text('planted.csv')"),
-                                "SELECT * FROM read_text('" + csv + "')"}) {
+  for (const std::string sql :
+       {"SELECT * FROM read_csv('" + temp_dir + "/planted.csv')",
+        "SELECT * FROM read_text('" + temp_dir + "/planted.csv')", "SELECT * FROM glob('" + temp_dir + "/*')",
+        "SELECT * FROM read_text('" + secret_dir + "/planted.csv')",
+        "SELECT * FROM read_text('" + private_dir + "/planted.csv')",
+        std::string("SELECT * FROM read_text('planted.csv')"), "SELECT * FROM read_text('" + csv + "')"}) {
     SCOPED_TRACE(sql);
     auto r = invoke("execute_sql", {{"inputPath", csv}, {"sql", sql}});
     EXPECT_FALSE(r.ok()) << r.value().dump();

@@ -17,8 +17,8 @@ Command engine_command(std::string name, Execution execution, bool time_limited)
   c.prepare = [name, time_limited](const json& args) -> std::variant<PreparedCall, std::string> {
     return PreparedCall([name, time_limited, args](const Caller&, Reply reply) {
       const auto started = std::chrono::steady_clock::now();
-      Outcome outcome =
-          EngineClient::shared().call(name, args, time_limited ? std::optional(sql_time_limit()) : std::nullopt);
+      Outcome outcome = EngineClient::shared().call(
+          name, args, time_limited ? std::optional(sql_time_limit_for(args)) : std::nullopt);
       // executionTime covers the whole command, the trip to the engine included.
       if (outcome.ok() && outcome.value().is_object() && outcome.value().contains("executionTime"))
         outcome.value()["executionTime"] =

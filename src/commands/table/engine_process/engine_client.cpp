@@ -316,4 +316,15 @@ std::chrono::milliseconds sql_time_limit() {
   return std::chrono::seconds(60);
 }
 
+std::chrono::milliseconds sql_time_limit_for(const json& args) {
+  auto limit = sql_time_limit();
+  auto input = args.is_object() ? args.find("inputPath") : args.end();
+  if (input == args.end() || !input->is_string()) return limit;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(input->get<std::string>(), ec);
+  if (ec) return limit;
+  constexpr std::uintmax_t kReadPerSecond = 8u << 20;
+  return limit + std::chrono::seconds(static_cast<std::int64_t>(size / kReadPerSecond));
+}
+
 }  // namespace gw::table
