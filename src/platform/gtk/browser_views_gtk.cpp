@@ -2,6 +2,7 @@
 
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/owned_webkit.h"
 
 #include "app/app_config.h"
 #include "facilities/log/logger.h"
@@ -37,13 +38,10 @@ std::string not_found(std::string_view label) { return "no browser view with lab
 std::string_view without_fragment(std::string_view address) { return address.substr(0, address.find('#')); }
 
 void log_function_outcome(GObject* source, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (value != nullptr) g_object_unref(value);
-  if (error != nullptr) {
-    kLog.debug(std::string("in-page navigation did not run: ") + error->message);
-    g_error_free(error);
-  }
+  Owned<GError> error;
+  Owned<JSCValue> value =
+      adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, out(error)));
+  if (error) kLog.debug(std::string("in-page navigation did not run: ") + error->message);
 }
 
 // Hands the address to the page's own location, for moves the page makes
@@ -64,14 +62,11 @@ std::string theme_css(ViewTheme theme) {
 }
 
 void log_script_outcome(GObject* source, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (value != nullptr) g_object_unref(value);
-  if (error != nullptr) {
-    // The script reports through the bridge; a script that failed to run simply never reports.
-    kLog.debug(std::string("page script did not complete: ") + error->message);
-    g_error_free(error);
-  }
+  Owned<GError> error;
+  Owned<JSCValue> value =
+      adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, out(error)));
+  // The script reports through the bridge; a script that failed to run simply never reports.
+  if (error) kLog.debug(std::string("page script did not complete: ") + error->message);
 }
 
 }  // namespace
@@ -90,13 +85,14 @@ struct Follower {
 struct BrowserViewsGtk::View {
   BrowserViewsGtk* owner = nullptr;
   std::string label;
-  WebKitWebView* web_view = nullptr;  // owned reference
+  Owned<WebKitWebView> reference;     // the view's own reference, released with the View
+  WebKitWebView* web_view = nullptr;  // reference.get()
   GtkOverlay* overlay = nullptr;      // embedded: the window the view lies over
   GtkWindow* window = nullptr;        // standalone: the view's own window
   GdkRectangle rect = kInitialRect;
   bool has_document = false;  // the first page has committed (or failed)
   std::vector<std::string> waiting_scripts;
-  WebKitUserStyleSheet* theme_sheet = nullptr;
+  Owned<WebKitUserStyleSheet> theme_sheet;
   std::optional<Follower> follower;
 };
 
@@ -147,14 +143,15 @@ Status BrowserViewsGtk::create(const ViewRequest& request) {
   view->label = request.label;
 
   // Each view has its own content manager, so its bridge knows which view is talking.
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  // The view takes its own reference to its content manager.
+  Owned<WebKitUserContentManager> manager_reference = adopt(webkit_user_content_manager_new());
+  WebKitUserContentManager* manager = manager_reference.get();
   WebKitWebContext* context = options_.context != nullptr ? options_.context : webkit_web_context_get_default();
   WebKitNetworkSession* session =
       options_.network_session != nullptr ? options_.network_session : webkit_network_session_get_default();
-  view->web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
-                                                session, "user-content-manager", manager, nullptr));
-  g_object_unref(manager);
-  g_object_ref_sink(view->web_view);
+  view->reference = retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
+                                                        session, "user-content-manager", manager, nullptr)));
+  view->web_view = view->reference.get();
 
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kPageBridgeName, nullptr);
   std::string signal = std::string("script-message-with-reply-received::") + kPageBridgeName;
@@ -208,11 +205,9 @@ Result<std::optional<NavigationId>> BrowserViewsGtk::navigate(std::string_view l
       // Relative addresses mean what they mean to the page shown now.
       address = target.address;
       if (!current.empty()) {
-        if (gchar* resolved =
-                g_uri_resolve_relative(current.c_str(), target.address.c_str(), G_URI_FLAGS_NONE, nullptr)) {
-          address = resolved;
-          g_free(resolved);
-        }
+        Owned<char> resolved =
+            adopt(g_uri_resolve_relative(current.c_str(), target.address.c_str(), G_URI_FLAGS_NONE, nullptr));
+        if (resolved) address = resolved.get();
       }
       const bool page_only = g_ascii_strncasecmp(address.c_str(), "javascript:", 11) == 0 ||
                              (address.find('#') != std::string::npos && !current.empty() &&
@@ -382,9 +377,7 @@ Status BrowserViewsGtk::close(std::string_view label) {
     g_signal_handlers_disconnect_by_data(owned->window, owned.get());
     gtk_window_destroy(owned->window);
   }
-  if (owned->theme_sheet != nullptr) webkit_user_style_sheet_unref(owned->theme_sheet);
   webkit_web_view_try_close(owned->web_view);
-  g_object_unref(owned->web_view);
   end_following(*owned, NavigationEvent{NavigationEvent::Kind::Failed, "", "the view was closed"});
   return ok_status();
 }
@@ -393,18 +386,17 @@ Status BrowserViewsGtk::set_theme(std::string_view label, ViewTheme theme) {
   View* view = find(label);
   if (view == nullptr) return failure(not_found(label));
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view->web_view);
-  if (view->theme_sheet != nullptr) {
-    webkit_user_content_manager_remove_style_sheet(manager, view->theme_sheet);
-    webkit_user_style_sheet_unref(view->theme_sheet);
-    view->theme_sheet = nullptr;
+  if (view->theme_sheet) {
+    webkit_user_content_manager_remove_style_sheet(manager, view->theme_sheet.get());
+    view->theme_sheet.reset();
   }
   if (theme == ViewTheme::Auto) return ok_status();
   // WebKitGTK has no per-view appearance switch; a user style sheet that sets
   // the root's color-scheme makes the page's default colours, form controls
   // and scroll bars light or dark.
-  view->theme_sheet = webkit_user_style_sheet_new(theme_css(theme).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-  webkit_user_content_manager_add_style_sheet(manager, view->theme_sheet);
+  view->theme_sheet = adopt(webkit_user_style_sheet_new(theme_css(theme).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
+  webkit_user_content_manager_add_style_sheet(manager, view->theme_sheet.get());
   return ok_status();
 }
 
@@ -529,8 +521,6 @@ void BrowserViewsGtk::forget(View* view) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(owned->web_view);
   g_signal_handlers_disconnect_by_data(manager, owned.get());
   g_signal_handlers_disconnect_by_data(owned->web_view, owned.get());
-  if (owned->theme_sheet != nullptr) webkit_user_style_sheet_unref(owned->theme_sheet);
-  g_object_unref(owned->web_view);
   end_following(*owned, NavigationEvent{NavigationEvent::Kind::Failed, "", "the view was closed"});
 }
 
