@@ -26,6 +26,14 @@ export XDG_CACHE_HOME=$DATA/cache
 # can pass the default limit of 60 s.
 export GRIDWREN_SQL_TIME_LIMIT_SECONDS=${GRIDWREN_SQL_TIME_LIMIT_SECONDS:-600}
 
+# The comparison tools come from Debian; install what is missing (as root).
+for need in sqlite3:sqlite3 python3-pandas:"/usr/bin/python3 -c 'import pandas'"; do
+  package=${need%%:*}
+  if ! eval "${need#*:}" </dev/null >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >/dev/null
+  fi
+done
+
 [ -f "$BUILD/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" --target gw_table_invoke gw_table_bench_tool >/dev/null
 
