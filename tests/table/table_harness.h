@@ -6,6 +6,7 @@
 #include "app/thread_pool.h"
 #include "commands/table/engine_process/engine_client.h"
 #include "commands/table/register.h"
+#include "support/invoke.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,7 @@ namespace gw::table::testing {
 class TableHarness : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/gw-table-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = folder_.path();
     ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
@@ -31,16 +30,11 @@ class TableHarness : public ::testing::Test {
     EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 0});
     register_table_commands(registry_);
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override {}
 
+  // Big inputs and the time-limit cases take longer than a facility call.
   Outcome invoke(const std::string& name, const json& args) {
-    std::promise<Outcome> answer;
-    auto done = answer.get_future();
-    dispatcher_.dispatch(name, args, Caller{"test", true}, [&answer](Outcome o) { answer.set_value(std::move(o)); });
-    return done.get();
+    return test::dispatch_and_wait(dispatcher_, name, args, Caller{"test", true}, std::chrono::minutes(5));
   }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -62,6 +56,7 @@ class TableHarness : public ::testing::Test {
     return s.str();
   }
 
+  test::TempDir folder_{"table-test"};
   std::filesystem::path dir_;
   CommandRegistry registry_;
   PermissionList permissions_;

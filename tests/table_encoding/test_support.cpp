@@ -11,16 +11,8 @@
 namespace encoding_test {
 
 void TempDirTest::SetUp() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "gw-encoding-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  dir_ = tmpl;
   for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
     ::setenv(v, (dir_ / "xdg" / v).c_str(), 1);
-}
-
-void TempDirTest::TearDown() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 std::filesystem::path TempDirTest::file(const std::string& name, const std::string& bytes) const {

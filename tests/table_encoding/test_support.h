@@ -2,6 +2,8 @@
 // Shared helpers: a private temporary folder per test (with the XDG folders
 // pointed into it), file fixtures, and an independent encoder (glibc iconv)
 // to produce legacy-encoded bytes from UTF-8 text.
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,13 +15,13 @@ namespace encoding_test {
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   std::filesystem::path file(const std::string& name, const std::string& bytes) const;
   std::filesystem::path dir() const { return dir_; }
 
  private:
-  std::filesystem::path dir_;
+  gw::test::TempDir folder_{"encoding"};
+  std::filesystem::path dir_ = folder_.path();
 };
 
 std::string read_file(const std::filesystem::path& path);
