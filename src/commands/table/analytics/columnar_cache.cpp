@@ -6,8 +6,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 namespace gw::table::analytics {
 
 namespace {
@@ -15,21 +13,6 @@ namespace {
 const log::Logger kLog("gridwren::commands::table::analytics");
 // Part of every copy's name: a change to how tables are loaded for SQL must change it.
 const std::string kKind = "columns1";
-
-std::string hex(std::uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
-
-std::uint64_t fnv1a(const std::string& text) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (const unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
 
 }  // namespace
 
@@ -40,7 +23,7 @@ std::optional<ColumnarCopy> columnar_copy_of(const std::string& path) {
   if (!dir) return std::nullopt;
   ColumnarCopy copy;
   // "<kind>-<hash of the path>" names every copy of the path; the key's hash names this one.
-  copy.file = cache::side_file(*dir, kKind, *key, "-" + hex(fnv1a(key->text())) + ".duckdb");
+  copy.file = cache::side_file(*dir, kKind, *key, "-" + cache::name_hash(key->text()) + ".duckdb");
   std::error_code ec;
   copy.present = std::filesystem::is_regular_file(copy.file, ec);
   return copy;

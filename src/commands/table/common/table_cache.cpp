@@ -103,11 +103,15 @@ Result<std::filesystem::path> folder() {
   return dir;
 }
 
+std::string name_hash(const std::string& text) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(text)));
+  return hex;
+}
+
 std::filesystem::path side_file(const std::filesystem::path& folder, const std::string& kind, const FileKey& key,
                                 const std::string& suffix) {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(key.path)));
-  return folder / (kind + "-" + hex + suffix);
+  return folder / (kind + "-" + name_hash(key.path) + suffix);
 }
 
 std::filesystem::path temp_name(const std::filesystem::path& final_path) {

@@ -31,6 +31,9 @@ Result<FileKey> key_of(const std::string& path);
 // The cache folder for side files, created (mode 0700) if missing. Failure: a text.
 Result<std::filesystem::path> folder();
 
+// 16 hex digits of a 64-bit FNV-1a hash of `text`, for side-file names.
+std::string name_hash(const std::string& text);
+
 // "<folder>/<kind>-<hash of the key's path><suffix>".
 std::filesystem::path side_file(const std::filesystem::path& folder, const std::string& kind, const FileKey& key,
                                 const std::string& suffix);
