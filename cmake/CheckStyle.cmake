@@ -1,11 +1,8 @@
-# Run as a test (cmake -P): every host source outside the folders still to be
-# reformatted by their owners passes clang-format with the checked-in
-# .clang-format, and (with TIDY=ON) clang-tidy with the checked-in .clang-tidy.
+# Run as a test (cmake -P): every host source passes clang-format with the
+# checked-in .clang-format, and (with TIDY=ON) clang-tidy with the checked-in .clang-tidy.
 #   cmake -DSOURCE_DIR=<repo> -DBUILD_DIR=<build> [-DTIDY=ON] -P cmake/CheckStyle.cmake
 find_program(CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
-# The table engine and the page-content compaction are reformatted by their owners first.
-list(FILTER sources EXCLUDE REGEX "^src/commands/table/|^src/commands/webview/content/")
 list(SORT sources)
 
 set(unformatted)

@@ -33,8 +33,8 @@ std::string format(const char* pattern, auto... values) {
 }
 
 void log_step(const char* step, std::size_t before, std::size_t after, double ms) {
-  kLog.debug(format("%s: before=%zu chars, after=%zu chars, compression=%.2f%%, runtime=%.2fms", step, before,
-                    after, compression_percent(before, after), ms));
+  kLog.debug(format("%s: before=%zu chars, after=%zu chars, compression=%.2f%%, runtime=%.2fms", step, before, after,
+                    compression_percent(before, after), ms));
 }
 
 // Serialises the removal result into `text`, checked like any text we hand
@@ -126,11 +126,11 @@ Result<std::string> compact_html(std::string_view html) {
   const std::size_t after = count_characters(minified.value());
   log_step("minify_html_content", after_removal, after, elapsed_ms(minify_started));
 
-  kLog.debug(format("compress_html: total - before=%zu chars, after=%zu chars, tag_removal=%.2f%%, minify=%.2f%%, "
-                    "total_compression=%.2f%%, total_runtime=%.2fms",
-                    before, after, compression_percent(before, after_removal),
-                    compression_percent(after_removal, after), compression_percent(before, after),
-                    elapsed_ms(started)));
+  kLog.debug(
+      format("compress_html: total - before=%zu chars, after=%zu chars, tag_removal=%.2f%%, minify=%.2f%%, "
+             "total_compression=%.2f%%, total_runtime=%.2fms",
+             before, after, compression_percent(before, after_removal), compression_percent(after_removal, after),
+             compression_percent(before, after), elapsed_ms(started)));
   return minified;
 }
 

@@ -40,8 +40,10 @@ class ParseArena {
   ~ParseArena() {
     for (void* large : large_) std::free(large);
     for (char* block : blocks_) {
-      if (block_pool.free_blocks.size() < kPoolLimit) block_pool.free_blocks.push_back(block);
-      else std::free(block);
+      if (block_pool.free_blocks.size() < kPoolLimit)
+        block_pool.free_blocks.push_back(block);
+      else
+        std::free(block);
     }
   }
 
@@ -132,9 +134,7 @@ bool is_html(const GumboNode* node, GumboTag tag) {
   return is_element(node) && node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
 }
 
-bool is_unknown_element(const GumboNode* node) {
-  return is_element(node) && node->v.element.tag == GUMBO_TAG_UNKNOWN;
-}
+bool is_unknown_element(const GumboNode* node) { return is_element(node) && node->v.element.tag == GUMBO_TAG_UNKNOWN; }
 
 std::string_view element_name(const GumboNode* element, std::string& scratch) {
   const GumboElement& el = element->v.element;

@@ -39,10 +39,13 @@ class HtmlDocument {
 // These three run for every node of every page: inline.
 inline const GumboVector* children_of(const GumboNode* node) {
   switch (node->type) {
-    case GUMBO_NODE_DOCUMENT: return &node->v.document.children;
+    case GUMBO_NODE_DOCUMENT:
+      return &node->v.document.children;
     case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE: return &node->v.element.children;
-    default: return nullptr;
+    case GUMBO_NODE_TEMPLATE:
+      return &node->v.element.children;
+    default:
+      return nullptr;
   }
 }
 

@@ -48,8 +48,8 @@ bool collapsible_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 
 // The state of the line being filled, as CSS white-space processing sees it.
 struct LineState {
-  bool at_line_start = true;   // nothing rendered on this line yet
-  bool after_space = false;    // the last rendered character is a space
+  bool at_line_start = true;        // nothing rendered on this line yet
+  bool after_space = false;         // the last rendered character is a space
   GumboNode* open_space = nullptr;  // text node whose final space may still vanish
 };
 
@@ -62,9 +62,9 @@ class WhitespacePlanner {
       GumboNode* node;
       unsigned next;
       Display display;
-      bool preserves;       // this element keeps its white space verbatim
-      bool in_preserved;    // an ancestor does: nothing here affects the line
-      LineState saved;      // outer line, for hidden and atomic elements
+      bool preserves;     // this element keeps its white space verbatim
+      bool in_preserved;  // an ancestor does: nothing here affects the line
+      LineState saved;    // outer line, for hidden and atomic elements
     };
     std::vector<Frame> stack;
     stack.push_back({document, 0, Display::Block, false, false, {}});
@@ -79,8 +79,10 @@ class WhitespacePlanner {
       auto* child = static_cast<GumboNode*>(kids->data[frame.next++]);
       const bool verbatim = frame.preserves || frame.in_preserved;
       if (is_text(child)) {
-        if (verbatim) keep_verbatim(child);
-        else collapse(child);
+        if (verbatim)
+          keep_verbatim(child);
+        else
+          collapse(child);
         continue;
       }
       if (!is_element(child)) continue;
@@ -110,8 +112,10 @@ class WhitespacePlanner {
         line_ = LineState{};
         break;
       case Display::Inline:
-        if (is_html(element, GUMBO_TAG_BR)) end_line();
-        else if (preserved) commit();
+        if (is_html(element, GUMBO_TAG_BR))
+          end_line();
+        else if (preserved)
+          commit();
         break;
     }
   }
@@ -145,9 +149,7 @@ class WhitespacePlanner {
     line_ = LineState{};
   }
 
-  void keep_verbatim(GumboNode* text) {
-    minified_text(text) = {text->v.text.text, std::strlen(text->v.text.text)};
-  }
+  void keep_verbatim(GumboNode* text) { minified_text(text) = {text->v.text.text, std::strlen(text->v.text.text)}; }
 
   void collapse(GumboNode* text) {
     const char* src = text->v.text.text;
@@ -224,8 +226,7 @@ bool html_in(const GumboNode* node, std::initializer_list<GumboTag> tags) {
 }
 
 bool starts_with_space(const GumboNode* node) {
-  return node && is_text(node) && minified_text(node).length > 0 &&
-         collapsible_space(minified_text(node).data[0]);
+  return node && is_text(node) && minified_text(node).length > 0 && collapsible_space(minified_text(node).data[0]);
 }
 
 // Parents whose end tag makes the parser close an open p, li, dd or dt
@@ -233,16 +234,16 @@ bool starts_with_space(const GumboNode* node) {
 // the parser would ignore the parent's end tag instead.
 bool closes_implied_children(const GumboNode* parent) {
   if (parent->type == GUMBO_NODE_TEMPLATE) return true;
-  return html_in(parent, {GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE,
-                          GUMBO_TAG_BUTTON, GUMBO_TAG_CENTER, GUMBO_TAG_DETAILS, GUMBO_TAG_DIR,
-                          GUMBO_TAG_DIV, GUMBO_TAG_DL, GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION,
-                          GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER, GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP,
-                          GUMBO_TAG_LISTING, GUMBO_TAG_MAIN, GUMBO_TAG_MENU, GUMBO_TAG_NAV, GUMBO_TAG_OL,
-                          GUMBO_TAG_PRE, GUMBO_TAG_SECTION, GUMBO_TAG_SUMMARY, GUMBO_TAG_UL, GUMBO_TAG_LI,
-                          GUMBO_TAG_DD, GUMBO_TAG_DT, GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_CAPTION,
-                          GUMBO_TAG_FORM, GUMBO_TAG_BODY, GUMBO_TAG_HTML, GUMBO_TAG_H1, GUMBO_TAG_H2,
-                          GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6, GUMBO_TAG_OBJECT,
-                          GUMBO_TAG_APPLET, GUMBO_TAG_MARQUEE});
+  return html_in(parent,
+                 {GUMBO_TAG_ADDRESS,  GUMBO_TAG_ARTICLE,    GUMBO_TAG_ASIDE,   GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BUTTON,
+                  GUMBO_TAG_CENTER,   GUMBO_TAG_DETAILS,    GUMBO_TAG_DIR,     GUMBO_TAG_DIV,        GUMBO_TAG_DL,
+                  GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE,  GUMBO_TAG_FOOTER,     GUMBO_TAG_HEADER,
+                  GUMBO_TAG_HGROUP,   GUMBO_TAG_LISTING,    GUMBO_TAG_MAIN,    GUMBO_TAG_MENU,       GUMBO_TAG_NAV,
+                  GUMBO_TAG_OL,       GUMBO_TAG_PRE,        GUMBO_TAG_SECTION, GUMBO_TAG_SUMMARY,    GUMBO_TAG_UL,
+                  GUMBO_TAG_LI,       GUMBO_TAG_DD,         GUMBO_TAG_DT,      GUMBO_TAG_TD,         GUMBO_TAG_TH,
+                  GUMBO_TAG_CAPTION,  GUMBO_TAG_FORM,       GUMBO_TAG_BODY,    GUMBO_TAG_HTML,       GUMBO_TAG_H1,
+                  GUMBO_TAG_H2,       GUMBO_TAG_H3,         GUMBO_TAG_H4,      GUMBO_TAG_H5,         GUMBO_TAG_H6,
+                  GUMBO_TAG_OBJECT,   GUMBO_TAG_APPLET,     GUMBO_TAG_MARQUEE});
 }
 
 class Writer {
@@ -308,8 +309,10 @@ class Writer {
       if (c != '&' && c != '<') continue;
       const char next = i + 1 < n ? s[i + 1] : '\0';
       const char* replacement = nullptr;
-      if (c == '&' && could_start_reference(next)) replacement = "&amp;";
-      else if (c == '<' && (i + 1 == n || is_alpha(next) || next == '/' || next == '!' || next == '?')) replacement = "&lt;";
+      if (c == '&' && could_start_reference(next))
+        replacement = "&amp;";
+      else if (c == '<' && (i + 1 == n || is_alpha(next) || next == '/' || next == '!' || next == '?'))
+        replacement = "&lt;";
       if (!replacement) continue;
       out_.append(s + run, i - run);
       out_ += replacement;
@@ -332,9 +335,9 @@ class Writer {
       case GUMBO_TAG_BODY:
         // These would be put into the head if the body start tag were missing.
         return !starts_with_space(first) &&
-               !html_in(first, {GUMBO_TAG_META, GUMBO_TAG_NOSCRIPT, GUMBO_TAG_LINK, GUMBO_TAG_SCRIPT,
-                                GUMBO_TAG_STYLE, GUMBO_TAG_TEMPLATE, GUMBO_TAG_TITLE, GUMBO_TAG_BASE,
-                                GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_NOFRAMES}) &&
+               !html_in(first, {GUMBO_TAG_META, GUMBO_TAG_NOSCRIPT, GUMBO_TAG_LINK, GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE,
+                                GUMBO_TAG_TEMPLATE, GUMBO_TAG_TITLE, GUMBO_TAG_BASE, GUMBO_TAG_BASEFONT,
+                                GUMBO_TAG_BGSOUND, GUMBO_TAG_NOFRAMES}) &&
                !(first && first->type == GUMBO_NODE_TEMPLATE);
       case GUMBO_TAG_COLGROUP:
         return html_in(first, {GUMBO_TAG_COL}) && !html_in(previous_emitted_sibling(el), {GUMBO_TAG_COLGROUP});
@@ -367,13 +370,13 @@ class Writer {
       case GUMBO_TAG_P:
         if (!next) return closes_implied_children(parent);
         if (html_in(next, {GUMBO_TAG_TABLE})) return !quirks_;  // in quirks mode a table nests in the p
-        return html_in(next, {GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE,
-                              GUMBO_TAG_DETAILS, GUMBO_TAG_DIV, GUMBO_TAG_DL, GUMBO_TAG_FIELDSET,
-                              GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER, GUMBO_TAG_FORM,
-                              GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5,
-                              GUMBO_TAG_H6, GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP, GUMBO_TAG_HR, GUMBO_TAG_MAIN,
-                              GUMBO_TAG_MENU, GUMBO_TAG_NAV, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_PRE,
-                              GUMBO_TAG_SECTION, GUMBO_TAG_UL});
+        return html_in(
+            next, {GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE,    GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_DETAILS,
+                   GUMBO_TAG_DIV,     GUMBO_TAG_DL,      GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE,
+                   GUMBO_TAG_FOOTER,  GUMBO_TAG_FORM,    GUMBO_TAG_H1,       GUMBO_TAG_H2,         GUMBO_TAG_H3,
+                   GUMBO_TAG_H4,      GUMBO_TAG_H5,      GUMBO_TAG_H6,       GUMBO_TAG_HEADER,     GUMBO_TAG_HGROUP,
+                   GUMBO_TAG_HR,      GUMBO_TAG_MAIN,    GUMBO_TAG_MENU,     GUMBO_TAG_NAV,        GUMBO_TAG_OL,
+                   GUMBO_TAG_P,       GUMBO_TAG_PRE,     GUMBO_TAG_SECTION,  GUMBO_TAG_UL});
       case GUMBO_TAG_RT:
       case GUMBO_TAG_RP:
         return !next || html_in(next, {GUMBO_TAG_RT, GUMBO_TAG_RP});
@@ -402,8 +405,10 @@ class Writer {
       out_ += '<';
       out_ += element_name(el, scratch_);
       const bool last_unquoted = write_attributes(el);
-      if (self_closed(el)) out_ += last_unquoted ? " />" : "/>";
-      else out_ += '>';
+      if (self_closed(el))
+        out_ += last_unquoted ? " />" : "/>";
+      else
+        out_ += '>';
     }
     if (drops_leading_newline(el)) {
       const GumboNode* first = first_emitted_child(el);
@@ -464,17 +469,29 @@ class Writer {
   void escape_attribute(std::string_view value, char quote) {
     for (std::size_t i = 0; i < value.size(); ++i) {
       const char c = value[i];
-      if (c == '&' && i + 1 < value.size() && could_start_reference(value[i + 1])) out_ += "&amp;";
-      else if (quote && c == quote) out_ += quote == '"' ? "&#34;" : "&#39;";
-      else out_ += c;
+      if (c == '&' && i + 1 < value.size() && could_start_reference(value[i + 1]))
+        out_ += "&amp;";
+      else if (quote && c == quote)
+        out_ += quote == '"' ? "&#34;" : "&#39;";
+      else
+        out_ += c;
     }
   }
 
   static bool can_be_unquoted(std::string_view value) {
     for (const char c : value) {
       switch (c) {
-        case ' ': case '\t': case '\n': case '\f': case '\r':
-        case '"': case '\'': case '=': case '<': case '>': case '`':
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\f':
+        case '\r':
+        case '"':
+        case '\'':
+        case '=':
+        case '<':
+        case '>':
+        case '`':
           return false;
         default:
           break;
@@ -511,10 +528,11 @@ class Writer {
 
   static bool is_boolean_attribute(std::string_view name) {
     static constexpr std::string_view kNames[] = {
-        "allowfullscreen", "async", "autofocus", "autoplay", "checked", "controls", "default",
-        "defer", "disabled", "formnovalidate", "hidden", "inert", "ismap", "itemscope", "loop",
-        "multiple", "muted", "nomodule", "novalidate", "open", "playsinline", "readonly",
-        "required", "reversed", "selected"};
+        "allowfullscreen", "async",    "autofocus", "autoplay",   "checked",
+        "controls",        "default",  "defer",     "disabled",   "formnovalidate",
+        "hidden",          "inert",    "ismap",     "itemscope",  "loop",
+        "multiple",        "muted",    "nomodule",  "novalidate", "open",
+        "playsinline",     "readonly", "required",  "reversed",   "selected"};
     for (std::string_view n : kNames) {
       if (n == name) return true;
     }

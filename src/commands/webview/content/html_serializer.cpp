@@ -17,18 +17,29 @@ void escape(std::string& out, const char* text, bool attribute_mode) {
     const char* replacement = nullptr;
     std::size_t skip = 1;
     switch (c) {
-      case '\0': out.append(run, p - run); return;
-      case '&': replacement = "&amp;"; break;
-      case '<': replacement = "&lt;"; break;
-      case '>': replacement = "&gt;"; break;
-      case '"': if (attribute_mode) replacement = "&quot;"; break;
+      case '\0':
+        out.append(run, p - run);
+        return;
+      case '&':
+        replacement = "&amp;";
+        break;
+      case '<':
+        replacement = "&lt;";
+        break;
+      case '>':
+        replacement = "&gt;";
+        break;
+      case '"':
+        if (attribute_mode) replacement = "&quot;";
+        break;
       case '\xC2':
         if (static_cast<unsigned char>(p[1]) == 0xA0) {
           replacement = "&nbsp;";
           skip = 2;
         }
         break;
-      default: break;
+      default:
+        break;
     }
     if (!replacement) continue;
     out.append(run, p - run);
@@ -63,8 +74,10 @@ void write_leaf(std::string& out, const GumboNode* node) {
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_WHITESPACE:
     case GUMBO_NODE_CDATA:
-      if (parent_is_raw_text(node)) out += node->v.text.text;
-      else escape(out, node->v.text.text, false);
+      if (parent_is_raw_text(node))
+        out += node->v.text.text;
+      else
+        escape(out, node->v.text.text, false);
       break;
     case GUMBO_NODE_COMMENT:
       out += "<!--";
@@ -80,12 +93,17 @@ void write_leaf(std::string& out, const GumboNode* node) {
 
 void append_attribute_name(std::string& out, const GumboAttribute* attr) {
   switch (attr->attr_namespace) {
-    case GUMBO_ATTR_NAMESPACE_XLINK: out += "xlink:"; break;
-    case GUMBO_ATTR_NAMESPACE_XML: out += "xml:"; break;
+    case GUMBO_ATTR_NAMESPACE_XLINK:
+      out += "xlink:";
+      break;
+    case GUMBO_ATTR_NAMESPACE_XML:
+      out += "xml:";
+      break;
     case GUMBO_ATTR_NAMESPACE_XMLNS:
       if (std::string_view(attr->name) != "xmlns") out += "xmlns:";
       break;
-    default: break;
+    default:
+      break;
   }
   out += attr->name;
 }

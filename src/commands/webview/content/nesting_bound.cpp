@@ -12,7 +12,8 @@ bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0
 std::string lower_name(std::string_view html, std::size_t from, std::size_t& end) {
   std::string name;
   end = from;
-  while (end < html.size() && !std::isspace(static_cast<unsigned char>(html[end])) && html[end] != '>' && html[end] != '/') {
+  while (end < html.size() && !std::isspace(static_cast<unsigned char>(html[end])) && html[end] != '>' &&
+         html[end] != '/') {
     name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[end])));
     ++end;
   }
@@ -22,9 +23,9 @@ std::string lower_name(std::string_view html, std::size_t from, std::size_t& end
 // Elements that never hold children, or whose end tag the parser supplies
 // itself when the next one starts (so a run of them does not nest).
 bool never_nests(const std::string& name) {
-  static const char* const names[] = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
-                                      "source", "track", "wbr", "param", "li", "p", "td", "th", "tr", "option",
-                                      "dt", "dd", "!doctype"};
+  static const char* const names[] = {"area", "base", "br",     "col",    "embed", "hr",    "img",     "input",
+                                      "link", "meta", "source", "track",  "wbr",   "param", "li",      "p",
+                                      "td",   "th",   "tr",     "option", "dt",    "dd",    "!doctype"};
   return std::find_if(std::begin(names), std::end(names), [&](const char* n) { return name == n; }) != std::end(names);
 }
 
@@ -69,8 +70,10 @@ bool walk(std::string_view html, std::size_t max_depth, std::string* out) {
     std::size_t end = name_end;
     char quote = 0;
     while (end < html.size() && (quote != 0 || html[end] != '>')) {
-      if (quote != 0 && html[end] == quote) quote = 0;
-      else if (quote == 0 && (html[end] == '"' || html[end] == '\'')) quote = html[end];
+      if (quote != 0 && html[end] == quote)
+        quote = 0;
+      else if (quote == 0 && (html[end] == '"' || html[end] == '\''))
+        quote = html[end];
       ++end;
     }
     end = std::min(end + 1, html.size());
