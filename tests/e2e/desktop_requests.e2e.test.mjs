@@ -3,52 +3,69 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { AppSession } from "./webdriver.mjs";
 
 const binary = process.env.GRIDWREN_BINARY;
 const call = (cmd, args = {}) => `await window.webkit.messageHandlers.gridwren.postMessage(${JSON.stringify({ cmd, args })})`;
 
-// Records every host event in the page from now on.
-const RECORD_EVENTS = `
+// Records every host event in the page from now on. Events named in `withheld`
+// are recorded but kept from the app, so its own handlers (the import of opened
+// files, which clears them) cannot race what a test reads from the host.
+const recordEvents = (withheld = []) => `
   window.__seen = [];
-  const original = window.__GRIDWREN_EVENTS__.dispatch;
-  window.__GRIDWREN_EVENTS__.dispatch = (name, payload) => { window.__seen.push([name, payload]); original(name, payload); };
+  const withheld = ${JSON.stringify(withheld)};
+  const original = window.__GRIDWREN_EVENTS__.original ?? window.__GRIDWREN_EVENTS__.dispatch;
+  window.__GRIDWREN_EVENTS__.original = original;
+  window.__GRIDWREN_EVENTS__.dispatch = (name, payload) => {
+    window.__seen.push([name, payload]);
+    if (!withheld.includes(name)) original(name, payload);
+  };
   return true;`;
+const RECORD_EVENTS = recordEvents();
 
 async function eventsNamed(app, name, count = 1) {
-  const deadline = Date.now() + 10000;
+  const named = (seen) => seen.filter(([n]) => n === name).map(([, p]) => p);
+  return named(await until(app, "return window.__seen;", (seen) => named(seen).length >= count));
+}
+
+// Runs `body` in the page until its value satisfies `done` (or 20 s pass) and answers the last value.
+async function until(app, body, done) {
+  const deadline = Date.now() + 20000;
   for (;;) {
-    const { value } = await app.execute("return window.__seen;");
-    const hits = value.filter(([n]) => n === name).map(([, p]) => p);
-    if (hits.length >= count || Date.now() > deadline) return hits;
+    const { value } = await app.execute(body);
+    if (done(value) || Date.now() > deadline) return value;
     await new Promise((r) => setTimeout(r, 100));
   }
 }
 
 describe("files and links from the desktop", () => {
-  let app, work;
+  let app, work, start;
   before(async () => {
     // The first launch already names a file: it must wait for the front end.
-    app = await AppSession.start({ args: ["/tmp/gw-start/first table.csv"] });
+    start = mkdtempSync(join(tmpdir(), "gw-start-"));
+    writeFileSync(join(start, "first table.csv"), "a,b\n1,2\n");
+    app = await AppSession.start({ args: [join(start, "first table.csv")] });
     work = join(app.home, "work");
     mkdirSync(work, { recursive: true });
     await app.waitFor("nav[aria-label=Sections]");
   });
   after(async () => {
     await app?.stop();
+    rmSync(start, { recursive: true, force: true });
   });
 
-  it("keeps a file opened before the front end loaded until it is collected and cleared", async () => {
-    assert.deepEqual(await app.execute(`return ${call("get_opened_files")};`), { value: ["/tmp/gw-start/first table.csv"] });
-    assert.deepEqual(await app.execute(`return ${call("get_opened_files")};`), { value: ["/tmp/gw-start/first table.csv"] });
-    assert.deepEqual(await app.execute(`return ${call("clear_opened_files")};`), { value: null });
-    assert.deepEqual(await app.execute(`return ${call("get_opened_files")};`), { value: [] });
+  it("keeps a file opened before the front end loaded until the front end collected it", async () => {
+    // No event can reach a page that is not there yet: the front end asks at start, imports, then clears.
+    const shown = await until(app, `return document.querySelector("[data-testid=table-name]")?.textContent ?? null;`, (name) => name === "first table.csv");
+    assert.equal(shown, "first table.csv");
+    assert.deepEqual(await until(app, `return ${call("get_opened_files")};`, (files) => files.length === 0), []);
   });
 
   it("hands a second launch to the running app: file-opened with both files, single-instance with its arguments", async () => {
-    await app.execute(RECORD_EVENTS);
+    await app.execute(recordEvents(["file-opened"]));
     const out = execFileSync(binary, ["b.csv", "c d.parquet"], { cwd: work, env: app.env, timeout: 20000 }).toString();
     assert.doesNotMatch(out, /main window opened/, "no second window was opened");
 
@@ -62,7 +79,8 @@ describe("files and links from the desktop", () => {
     execFileSync(binary, ["e.jsonl"], { cwd: work, env: app.env, timeout: 20000 });
     await eventsNamed(app, "file-opened", 2);
     assert.deepEqual(await app.execute(`return ${call("get_opened_files")};`), { value: [resolve(work, "e.jsonl")] });
-    await app.execute(`return ${call("clear_opened_files")};`);
+    assert.deepEqual(await app.execute(`return ${call("clear_opened_files")};`), { value: null });
+    assert.deepEqual(await app.execute(`return ${call("get_opened_files")};`), { value: [] });
   });
 
   it("delivers a deep link with its query unchanged while the log shows it without the query", async () => {
