@@ -4,6 +4,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace gw::test {
 
@@ -15,6 +16,16 @@ Outcome dispatch_and_wait(const Dispatcher& dispatcher, std::string_view name, c
   dispatcher.dispatch(name, args, caller, [answer](Outcome o) { answer->set_value(std::move(o)); });
   if (future.wait_for(timeout) != std::future_status::ready) return Outcome::failure("test: no answer in time");
   return future.get();
+}
+
+Outcome dispatch_and_run(const Dispatcher& dispatcher, std::string_view name, const json& args, const Caller& caller,
+                         const RunUntil& run_until) {
+  // Shared, as above: the loop may deliver a late reply after this call returned.
+  auto answer = std::make_shared<std::optional<Outcome>>();
+  dispatcher.dispatch(name, args, caller, [answer](Outcome o) { *answer = std::move(o); });
+  run_until([&answer] { return answer->has_value(); });
+  if (!answer->has_value()) return Outcome::failure("test: no answer in time");
+  return std::move(**answer);
 }
 
 Outcome invoke(const CommandRegistry& registry, std::string_view name, const json& args,

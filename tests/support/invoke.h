@@ -7,13 +7,15 @@
 //   register_fs_facility(commands.registry, ...);
 //   Outcome o = commands.call("fs.read_text_file", {{"path", p}});
 //
-// invoke(registry, name, args) does the same for a registry a test owns itself.
+// invoke(registry, name, args) does the same for a registry a test owns itself;
+// dispatch_and_run for commands that answer on a loop the test turns.
 // The temporary-folder and environment helpers come with this header too.
 #include "app/dispatcher.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,13 @@ inline constexpr std::chrono::milliseconds kAnswerTimeout = 20s;
 // Dispatches one call and waits for its reply; "test: no answer in time" when none comes.
 Outcome dispatch_and_wait(const Dispatcher& dispatcher, std::string_view name, const json& args, const Caller& caller,
                           std::chrono::milliseconds timeout = kAnswerTimeout);
+
+// For commands that answer on a loop the test turns itself (a GTK main context,
+// a virtual clock): dispatches, then calls `run_until(answered)`, which turns
+// that loop until `answered()` holds or its own limit is reached.
+using RunUntil = std::function<void(const std::function<bool()>& answered)>;
+Outcome dispatch_and_run(const Dispatcher& dispatcher, std::string_view name, const json& args, const Caller& caller,
+                         const RunUntil& run_until);
 
 // Calls `name` from the app's main view with every command of `registry` allowed.
 Outcome invoke(const CommandRegistry& registry, std::string_view name, const json& args = json::object(),

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
 
 namespace gw::test {
@@ -34,6 +33,16 @@ std::string trim(const std::string& s) {
   auto b = s.find_first_not_of(" \t\r\n");
   auto e = s.find_last_not_of(" \t\r\n");
   return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+const char* reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 302: return "Found";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+  }
 }
 
 }  // namespace
@@ -65,6 +74,12 @@ TestHttpServer::~TestHttpServer() {
   ::close(stop_pipe_[1]);
 }
 
+bool TestHttpServer::wait_unless_stopped(int fd, int ms) const {
+  pollfd fds[2] = {{stop_pipe_[0], POLLIN, 0}, {fd, POLLIN, 0}};
+  int n = ::poll(fds, fd >= 0 ? 2 : 1, ms);
+  return fds[0].revents == 0 && (fd < 0 || n > 0);
+}
+
 std::vector<TestRequest> TestHttpServer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -91,8 +106,7 @@ void TestHttpServer::serve(int fd) {
   std::string data;
   std::size_t head_end = std::string::npos;
   auto read_more = [&] {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0) return false;
+    if (!wait_unless_stopped(fd, 5000)) return false;
     char buf[8192];
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) return false;
@@ -128,8 +142,11 @@ void TestHttpServer::serve(int fd) {
   }
 
   TestResponse response = handler_(request);
-  std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                    (response.status == 200 ? "OK" : response.status == 302 ? "Found" : "Status") + "\r\n";
+  if (response.answer_after_ms > 0) {
+    (void)wait_unless_stopped(-1, response.answer_after_ms);
+    if (stopping_) return;
+  }
+  std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
   for (const auto& [k, v] : response.headers) out += k + ": " + v + "\r\n";
   out += "Connection: close\r\n";
   if (response.chunked) {
@@ -137,7 +154,8 @@ void TestHttpServer::serve(int fd) {
     if (!send_all(fd, out)) return void(++aborted_);
     for (const auto& chunk : response.chunks) {
       if (stopping_) return;
-      if (response.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(response.delay_ms));
+      if (response.delay_ms > 0) (void)wait_unless_stopped(-1, response.delay_ms);
+      if (stopping_) return;
       char size[32];
       std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
       if (!send_all(fd, size + chunk + "\r\n")) return void(++aborted_);

@@ -1,7 +1,9 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for tests: one thread per connection,
 // a handler that decides each answer, optional chunked streaming with pauses,
-// and counters that show whether anyone connected at all.
+// and counters that show whether anyone connected at all. Every wait (for a
+// request, before an answer, between chunks) ends when the server stops, so a
+// client that never finishes cannot hold a test up.
 #include <atomic>
 #include <functional>
 #include <map>
@@ -24,6 +26,7 @@ struct TestResponse {
   std::vector<std::string> chunks;  // sent one by one when `chunked`
   bool chunked = false;
   int delay_ms = 0;                 // pause before each chunk
+  int answer_after_ms = 0;          // pause before the answer's head
 };
 
 class TestHttpServer {
@@ -41,6 +44,8 @@ class TestHttpServer {
  private:
   void accept_loop();
   void serve(int fd);
+  // Waits up to `ms` for `fd` to be readable (-1: only the stop); false once the server stops.
+  bool wait_unless_stopped(int fd, int ms) const;
 
   Handler handler_;
   int listen_fd_ = -1;

@@ -219,7 +219,9 @@ TEST_F(EngineProcess, TheEnginesOwnFoldersAreNotReadableFromSql) {
   ASSERT_TRUE(where.ok()) << where.error();
   const std::string text = where.value()["csvData"];
   const char* home = std::getenv("HOME");
-  if (home != nullptr && std::string(home).size() > 1) EXPECT_EQ(text.find(home), std::string::npos) << text;
+  if (home != nullptr && std::string(home).size() > 1) {
+    EXPECT_EQ(text.find(home), std::string::npos) << text;
+  }
   // Plant files in the engine's private folders and try to read them back.
   auto pid = EngineClient::shared().engine_pid();
   ASSERT_TRUE(pid);
@@ -235,7 +237,7 @@ TEST_F(EngineProcess, TheEnginesOwnFoldersAreNotReadableFromSql) {
   std::ofstream(temp_dir + "/planted.csv") << "secret\n42\n";
   std::ofstream(secret_dir + "/planted.csv") << "secret\n42\n";
   std::ofstream(private_dir + "/planted.csv") << "secret\n42\n";
-  for (const std::string sql :
+  for (const std::string& sql :
        {"SELECT * FROM read_csv('" + temp_dir + "/planted.csv')",
         "SELECT * FROM read_text('" + temp_dir + "/planted.csv')", "SELECT * FROM glob('" + temp_dir + "/*')",
         "SELECT * FROM read_text('" + secret_dir + "/planted.csv')",

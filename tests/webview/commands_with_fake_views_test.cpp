@@ -2,6 +2,7 @@
 #include "app/dispatcher.h"
 #include "commands/webview/webview_commands.h"
 #include "fake_browser_views.h"
+#include "support/invoke.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ class FakeViewsTest : public ::testing::Test {
   }
 
   Outcome call(const std::string& name, const json& args, Caller caller = Caller{"main", true}) {
-    std::optional<Outcome> out;
-    dispatcher.dispatch(name, args, caller, [&](Outcome o) { out = std::move(o); });
-    views.run_until([&] { return out.has_value(); });
-    if (!out) return Outcome::failure("no answer");
-    return std::move(*out);
+    return dispatch_and_run(dispatcher, name, args, caller, [this](const auto& answered) { views.run_until(answered); });
   }
 
   void create(const std::string& label, const std::string& parent = "main") {

@@ -1,6 +1,7 @@
 #include "gtk_fixture.h"
 
-#include <cstdlib>
+#include "support/invoke.h"
+
 #include <thread>
 
 namespace gw::test {
@@ -38,20 +39,15 @@ void BrowserViewsTest::SetUp() {
   // GLib and WebKit read the XDG folders once per process (the web process
   // sandbox keeps its D-Bus proxy under the cache folder), so every test of
   // this process shares one set, removed when the process ends.
-  static const std::filesystem::path shared_home = [] {
-    auto home = std::filesystem::temp_directory_path() / ("gw-webview-test-" + std::to_string(::getpid()));
+  static const TempDir shared_home("webview-test");
+  [[maybe_unused]] static const bool xdg_set = [] {
     for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-      std::filesystem::create_directories(home / var);
-      ::setenv(var, (home / var).c_str(), 1);
+      std::filesystem::create_directories(shared_home / var);
+      ::setenv(var, (shared_home / var).c_str(), 1);
     }
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(
-          std::filesystem::temp_directory_path() / ("gw-webview-test-" + std::to_string(::getpid())), ignored);
-    });
-    return home;
+    return true;
   }();
-  temp_home = shared_home;
+  temp_home = shared_home.path();
   add_pages();
 
   window = GTK_WINDOW(gtk_window_new());
@@ -89,13 +85,9 @@ void BrowserViewsTest::add_pages() {
 }
 
 Outcome BrowserViewsTest::call(const std::string& name, const json& args, Caller caller) {
-  std::optional<Outcome> answer;
-  dispatcher->dispatch(name, args, caller, [&answer](Outcome o) { answer = std::move(o); });
-  if (!spin_until([&] { return answer.has_value(); }, answer_limit)) {
-    ADD_FAILURE() << name << " did not answer";
-    return Outcome::failure("no answer");
-  }
-  return std::move(*answer);
+  return dispatch_and_run(*dispatcher, name, args, caller, [&](const std::function<bool()>& answered) {
+    if (!spin_until(answered, answer_limit)) ADD_FAILURE() << name << " did not answer";
+  });
 }
 
 void BrowserViewsTest::create(const std::string& label, const std::string& path, const std::string& wait) {

@@ -4,7 +4,7 @@
 #include "app/dispatcher.h"
 #include "commands/webview/webview_commands.h"
 #include "platform/gtk/browser_views_gtk.h"
-#include "test_http_server.h"
+#include "page_server.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ class BrowserViewsTest : public ::testing::Test {
   json eval(const std::string& label, const std::string& expression);
   std::string live_url(const std::string& label);
 
-  TestHttpServer server;
+  PageServer server;
   GtkWindow* window = nullptr;
   GtkOverlay* overlay = nullptr;
   WebKitNetworkSession* session = nullptr;

@@ -175,7 +175,7 @@ int closed_port() {
 TEST_F(NavigationTest, UnreachableAddressFailsAndLeavesTheStoredUrl) {
   create("nav", "/plain");
   // A closed port refuses the connection; port 9 is one the engine refuses to reach at all.
-  for (const std::string dead :
+  for (const std::string& dead :
        {"http://127.0.0.1:" + std::to_string(closed_port()) + "/", std::string("http://127.0.0.1:9/")}) {
     const std::string prefix = "Failed to load '" + dead + "': ";
     for (const char* wait : {"load", "commit"}) {
