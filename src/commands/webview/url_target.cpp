@@ -1,19 +1,15 @@
 #include "commands/webview/url_target.h"
 
+#include "platform/glib/owned.h"
+
 #include <glib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 
 namespace gw::webview {
 
 namespace {
-
-struct UriDeleter {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-using UriPtr = std::unique_ptr<GUri, UriDeleter>;
 
 // Characters that may not appear in a host name (besides controls and space).
 constexpr std::string_view kForbiddenHostChars = "#%/:<>?@[\\]^|";
@@ -27,13 +23,9 @@ Result<std::string> normalize_external_url(std::string_view url) {
   // kept); the host is decoded so that it can be checked.
   constexpr auto flags = static_cast<GUriFlags>(G_URI_FLAGS_SCHEME_NORMALIZE | G_URI_FLAGS_ENCODED_PATH |
                                                 G_URI_FLAGS_ENCODED_QUERY | G_URI_FLAGS_ENCODED_FRAGMENT);
-  GError* error = nullptr;
-  UriPtr uri(g_uri_parse(std::string(url).c_str(), flags, &error));
-  if (!uri) {
-    std::string message = error != nullptr ? error->message : "invalid URL";
-    g_clear_error(&error);
-    return Result<std::string>::failure(message);
-  }
+  glib::Owned<GError> error;
+  auto uri = glib::adopt(g_uri_parse(std::string(url).c_str(), flags, glib::out(error)));
+  if (!uri) return Result<std::string>::failure(error ? error->message : "invalid URL");
   const char* raw_host = g_uri_get_host(uri.get());
   std::string host = raw_host != nullptr ? raw_host : "";
   if (host.empty()) return Result<std::string>::failure("empty host");
@@ -45,13 +37,10 @@ Result<std::string> normalize_external_url(std::string_view url) {
     }
   }
   std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-  UriPtr normal(g_uri_build(flags, g_uri_get_scheme(uri.get()), g_uri_get_userinfo(uri.get()), host.c_str(),
-                            g_uri_get_port(uri.get()), g_uri_get_path(uri.get()), g_uri_get_query(uri.get()),
-                            g_uri_get_fragment(uri.get())));
-  char* text = g_uri_to_string(normal.get());
-  std::string out = text;
-  g_free(text);
-  return out;
+  auto normal = glib::adopt(g_uri_build(flags, g_uri_get_scheme(uri.get()), g_uri_get_userinfo(uri.get()), host.c_str(),
+                                        g_uri_get_port(uri.get()), g_uri_get_path(uri.get()),
+                                        g_uri_get_query(uri.get()), g_uri_get_fragment(uri.get())));
+  return std::string(glib::adopt(g_uri_to_string(normal.get())).get());
 }
 
 std::string app_local_url(std::string_view origin, std::string_view path) {

@@ -1,10 +1,18 @@
 #include "facilities/secrets/secret_store.h"
 
 #include "app/app_config.h"
+#include "platform/glib/owned.h"
 
 #include <libsecret/secret.h>
 
-#include <memory>
+namespace gw::glib {
+
+template <>
+struct Release<SecretValue> {
+  void operator()(SecretValue* p) const { secret_value_unref(p); }
+};
+
+}  // namespace gw::glib
 
 namespace gw::facilities {
 
@@ -26,31 +34,24 @@ const SecretSchema* schema() {
   return &s;
 }
 
-struct ErrorHolder {
-  GError* error = nullptr;
-  ~ErrorHolder() {
-    if (error != nullptr) g_error_free(error);
+// The text of a failed call's error ("unknown error" when it left none).
+std::string text_of(const glib::Owned<GError>& error) {
+  return error && error->message != nullptr ? error->message : "unknown error";
+}
+
+Result<glib::Owned<SecretService>> connect() {
+  glib::Owned<GError> error;
+  auto service = glib::adopt(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, glib::out(error)));
+  if (!service) {
+    return Result<glib::Owned<SecretService>>::failure(
+        "the secure credential store (Secret Service) is not available: " + text_of(error));
   }
-  std::string text() const { return error != nullptr && error->message != nullptr ? error->message : "unknown error"; }
-};
-
-std::string unavailable(const ErrorHolder& e) {
-  return "the secure credential store (Secret Service) is not available: " + e.text();
+  return service;
 }
 
-using ServicePtr = std::unique_ptr<SecretService, decltype(&g_object_unref)>;
-using Attributes = std::unique_ptr<GHashTable, decltype(&g_hash_table_unref)>;
-
-Result<ServicePtr> connect() {
-  ErrorHolder e;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &e.error);
-  if (service == nullptr) return Result<ServicePtr>::failure(unavailable(e));
-  return ServicePtr(service, &g_object_unref);
-}
-
-Attributes attributes_for(std::string_view name) {
+glib::Owned<GHashTable> attributes_for(std::string_view name) {
   std::string n(name);
-  return Attributes(secret_attributes_build(schema(), "name", n.c_str(), nullptr), &g_hash_table_unref);
+  return glib::adopt(secret_attributes_build(schema(), "name", n.c_str(), nullptr));
 }
 
 Outcome check_name(std::string_view name) {
@@ -65,30 +66,28 @@ Result<std::optional<std::string>> SecretServiceStore::get(std::string_view name
   if (auto ok = check_name(name); !ok.ok()) return R::failure(ok.error());
   auto service = connect();
   if (!service) return R::failure(service.error());
-  ErrorHolder e;
+  glib::Owned<GError> error;
   auto attributes = attributes_for(name);
-  SecretValue* value = secret_service_lookup_sync(service->get(), schema(), attributes.get(), nullptr, &e.error);
-  if (e.error != nullptr) return R::failure("could not read secret '" + std::string(name) + "': " + e.text());
-  if (value == nullptr) return std::optional<std::string>();
+  auto value =
+      glib::adopt(secret_service_lookup_sync(service->get(), schema(), attributes.get(), nullptr, glib::out(error)));
+  if (error) return R::failure("could not read secret '" + std::string(name) + "': " + text_of(error));
+  if (!value) return std::optional<std::string>();
   gsize length = 0;
-  const gchar* data = secret_value_get(value, &length);
-  std::string out(data, length);
-  secret_value_unref(value);
-  return std::optional<std::string>(std::move(out));
+  const gchar* data = secret_value_get(value.get(), &length);
+  return std::optional<std::string>(std::string(data, length));
 }
 
 Outcome SecretServiceStore::set(std::string_view name, std::string_view value) {
   if (auto ok = check_name(name); !ok.ok()) return ok;
   auto service = connect();
   if (!service) return Outcome::failure(service.error());
-  ErrorHolder e;
+  glib::Owned<GError> error;
   auto attributes = attributes_for(name);
-  SecretValue* secret = secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain");
+  auto secret = glib::adopt(secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain"));
   const std::string label = std::string(config::kProductName) + ": " + std::string(name);
   gboolean stored = secret_service_store_sync(service->get(), schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                              label.c_str(), secret, nullptr, &e.error);
-  secret_value_unref(secret);
-  if (!stored) return Outcome::failure("could not save secret '" + std::string(name) + "': " + e.text());
+                                              label.c_str(), secret.get(), nullptr, glib::out(error));
+  if (!stored) return Outcome::failure("could not save secret '" + std::string(name) + "': " + text_of(error));
   return Outcome::success();
 }
 
@@ -96,11 +95,11 @@ Outcome SecretServiceStore::remove(std::string_view name) {
   if (auto ok = check_name(name); !ok.ok()) return ok;
   auto service = connect();
   if (!service) return Outcome::failure(service.error());
-  ErrorHolder e;
+  glib::Owned<GError> error;
   auto attributes = attributes_for(name);
-  secret_service_clear_sync(service->get(), schema(), attributes.get(), nullptr, &e.error);
+  secret_service_clear_sync(service->get(), schema(), attributes.get(), nullptr, glib::out(error));
   // FALSE without an error only means nothing was stored under the name.
-  if (e.error != nullptr) return Outcome::failure("could not delete secret '" + std::string(name) + "': " + e.text());
+  if (error) return Outcome::failure("could not delete secret '" + std::string(name) + "': " + text_of(error));
   return Outcome::success();
 }
 

@@ -50,7 +50,7 @@ void prune_versions(const InstallLayout& layout, const fs::path& keep_current,
                     const std::optional<fs::path>& keep_previous) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(layout.versions(), ec)) {
-    const fs::path p = entry.path();
+    const fs::path& p = entry.path();
     if (p.filename().string().rfind(".staging-", 0) == 0) continue;  // another install may be running
     if (fs::equivalent(p, keep_current, ec)) continue;
     if (keep_previous && fs::equivalent(p, *keep_previous, ec)) continue;

@@ -4,7 +4,7 @@
 
 #include <webkit/webkit.h>
 
-namespace gw::platform::gtk {
+namespace gw::glib {
 
 template <>
 struct Release<WebKitUserScript> {
@@ -27,4 +27,4 @@ struct Release<SoupMessageHeaders> {
   void operator()(SoupMessageHeaders* p) const { soup_message_headers_unref(p); }
 };
 
-}  // namespace gw::platform::gtk
+}  // namespace gw::glib
