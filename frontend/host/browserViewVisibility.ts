@@ -1,5 +1,6 @@
-// Making a hidden browser view visible again, by label. show_webview only
-// places a view; this is the framework's "show" for a view label.
+// The window facility's "show" for a view label, which the chat's placement
+// calls first. On this host it acts on the main window's own web view;
+// show_webview is what places and shows a browser view.
 import { invoke } from "./bridge";
 
 export const browserViewVisibility = {
