@@ -1,16 +1,12 @@
 #pragma once
 // The migration scripts as they were in migrations/ when the app was built.
-#include <string_view>
+#include "app/embedded_file.h"
+
 #include <vector>
 
 namespace gw::database {
 
-struct EmbeddedScript {
-  std::string_view file_name;  // "0004_add_output_path_to_transactions.sql"
-  std::string_view sql;
-};
-
-// Sorted by file name, so in version order.
-const std::vector<EmbeddedScript>& embedded_migration_scripts();
+// Sorted by file name, so in version order (generated at build).
+const std::vector<EmbeddedFile>& embedded_migration_scripts();
 
 }  // namespace gw::database

@@ -13,9 +13,9 @@ namespace {
 
 const log::Logger kLog(kTarget);
 
-sql::Migration from_script(const EmbeddedScript& script) {
+sql::Migration from_script(const EmbeddedFile& script) {
   // "0004_add_output_path_to_transactions.sql" -> 4, "add_output_path_to_transactions"
-  std::string_view name = script.file_name;
+  std::string_view name = script.name;
   const auto underscore = name.find('_');
   const auto dot = name.rfind(".sql");
   std::int64_t version = 0;
@@ -24,7 +24,7 @@ sql::Migration from_script(const EmbeddedScript& script) {
       end != name.data() + underscore)
     throw std::logic_error("migration script with a malformed name: " + std::string(name));
   return sql::Migration{version, std::string(name.substr(underscore + 1, dot - underscore - 1)),
-                        std::string(script.sql), sql::MigrationKind::Up};
+                        std::string(script.text), sql::MigrationKind::Up};
 }
 
 }  // namespace
