@@ -22,6 +22,10 @@ class Host {
   // Where events to the front end go; dropped until a window exists.
   EventHub& events() { return events_; }
 
+  // The pool that runs commands of the work kind; commands may hand it work
+  // that must not hold up the main thread.
+  ThreadPool& workers() { return workers_; }
+
   // Where the model providers and the maker's service are reached, read once at start.
   const Endpoints& endpoints() const { return endpoints_; }
 

@@ -4,7 +4,6 @@
 
 #include <future>
 #include <memory>
-#include <optional>
 
 namespace gw::test {
 
@@ -20,12 +19,16 @@ Outcome dispatch_and_wait(const Dispatcher& dispatcher, std::string_view name, c
 
 Outcome dispatch_and_run(const Dispatcher& dispatcher, std::string_view name, const json& args, const Caller& caller,
                          const RunUntil& run_until) {
-  // Shared, as above: the loop may deliver a late reply after this call returned.
-  auto answer = std::make_shared<std::optional<Outcome>>();
-  dispatcher.dispatch(name, args, caller, [answer](Outcome o) { *answer = std::move(o); });
-  run_until([&answer] { return answer->has_value(); });
-  if (!answer->has_value()) return Outcome::failure("test: no answer in time");
-  return std::move(**answer);
+  // Shared, as above: the loop may deliver a late reply after this call returned,
+  // and a command may answer from a pool thread while the loop turns.
+  auto answer = std::make_shared<std::promise<Outcome>>();
+  auto future = answer->get_future();
+  dispatcher.dispatch(name, args, caller, [answer](Outcome o) { answer->set_value(std::move(o)); });
+  run_until([&future] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  if (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    return Outcome::failure("test: no answer in time");
+  }
+  return future.get();
 }
 
 Outcome invoke(const CommandRegistry& registry, std::string_view name, const json& args,

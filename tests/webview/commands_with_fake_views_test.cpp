@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 class FakeViewsTest : public ::testing::Test {
  public:
   void SetUp() override {
-    webview::register_webview_commands(
-        registry, std::make_shared<webview::WebviewServices>(webview::WebviewServices{views, webviews, results, {}}));
+    webview::register_webview_commands(registry, std::make_shared<webview::WebviewServices>(
+                                                     webview::WebviewServices{views, webviews, results, {}, {}}));
     // By default every page answers every script at once with success.
     views.page = [this](const std::string& label, const std::string&, const std::string& key) {
       if (!key.empty()) results.store(key, answer, std::string_view(label));
@@ -23,7 +23,8 @@ class FakeViewsTest : public ::testing::Test {
   }
 
   Outcome call(const std::string& name, const json& args, Caller caller = Caller{"main", true}) {
-    return dispatch_and_run(dispatcher, name, args, caller, [this](const auto& answered) { views.run_until(answered); });
+    return dispatch_and_run(dispatcher, name, args, caller,
+                            [this](const auto& answered) { views.run_until(answered); });
   }
 
   void create(const std::string& label, const std::string& parent = "main") {

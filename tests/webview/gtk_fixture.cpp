@@ -64,8 +64,10 @@ void BrowserViewsTest::SetUp() {
   options.app_origin = server.origin();  // the "front end" is served by the test server
   views = std::make_unique<platform::gtk::BrowserViewsGtk>(
       [this](std::string_view label) { return label == "main" ? overlay : nullptr; }, *dispatcher, options);
-  webview::register_webview_commands(registry, std::make_shared<webview::WebviewServices>(
-                                                   webview::WebviewServices{*views, webviews, results, limits()}));
+  webview::register_webview_commands(
+      registry,
+      std::make_shared<webview::WebviewServices>(webview::WebviewServices{
+          *views, webviews, results, limits(), [this](std::function<void()> job) { workers.submit(std::move(job)); }}));
 }
 
 void BrowserViewsTest::TearDown() {

@@ -54,6 +54,26 @@ Outcome read_content(const std::string& label, const std::string& text) {
   return Outcome::success(std::move(content));
 }
 
+// The answer from the page's report: its record with the markup compacted.
+Outcome finish_content(const WebviewServices& s, const std::string& label, const std::string& text) {
+  Outcome content = read_content(label, text);
+  if (!content.ok()) return content;
+  json& page = content.value();
+  kLog.debug("get_content: Compressing HTML content");
+  auto compacted = compact_html(page["html"].get_ref<const std::string&>());
+  if (!compacted) {
+    kLog.error("get_content: Failed to compress HTML: " + compacted.error());
+    return Outcome::failure(compacted.error());
+  }
+  page["html"] = *compacted;
+  s.registry.record_use(label);
+  const auto& page_text = page["text"].get_ref<const std::string&>();
+  kLog.info("get_content: Successfully retrieved content for webview '" + label + "' (title: '" +
+            page["title"].get<std::string>() + "', url: '" + page["url"].get<std::string>() + "', html_size: " +
+            std::to_string(compacted->size()) + " chars, text_size: " + std::to_string(page_text.size()) + " chars)");
+  return content;
+}
+
 }  // namespace
 
 void add_content_command(CommandRegistry& registry, const Services& s) {
@@ -64,43 +84,29 @@ void add_content_command(CommandRegistry& registry, const Services& s) {
       return reply(Outcome::failure(not_found_text(a.label)));
     }
     kLog.debug("get_content: Executing content extraction script");
-    run_and_wait(*s,
-                 ScriptRun{a.label, "content_",
-                           [s](const std::string& key) {
-                             kLog.debug("get_content: Script executed, waiting for result with key: '" + key + "'");
-                             return content_script(key, s->store_call());
-                           },
-                           s->limits.page_script},
-                 [s, label = a.label, budget = s->limits.page_script, reply = std::move(reply)](ScriptEnd end) {
-                   if (end.kind == ScriptEnd::Kind::NotRun) {
-                     kLog.error("get_content: Failed to execute script in webview '" + label + "': " + end.text);
-                     return reply(Outcome::failure("Failed to get content: " + end.text));
-                   }
-                   if (end.kind == ScriptEnd::Kind::OutOfTime) {
-                     kLog.error("get_content: Timeout while getting content for webview '" + label + "' (attempted " +
-                                std::to_string(attempt_number(budget, kScriptLogPause) - 1) + " times)");
-                     return reply(Outcome::failure("Timeout while getting content"));
-                   }
-                   kLog.debug("get_content: Result received (attempt " +
-                              std::to_string(attempt_number(end.elapsed, kScriptLogPause)) + ")");
-                   Outcome content = read_content(label, end.text);
-                   if (!content.ok()) return reply(std::move(content));
-                   json& page = content.value();
-                   kLog.debug("get_content: Compressing HTML content");
-                   auto compacted = compact_html(page["html"].get_ref<const std::string&>());
-                   if (!compacted) {
-                     kLog.error("get_content: Failed to compress HTML: " + compacted.error());
-                     return reply(Outcome::failure(compacted.error()));
-                   }
-                   page["html"] = *compacted;
-                   s->registry.record_use(label);
-                   const auto& text = page["text"].get_ref<const std::string&>();
-                   kLog.info("get_content: Successfully retrieved content for webview '" + label + "' (title: '" +
-                             page["title"].get<std::string>() + "', url: '" + page["url"].get<std::string>() +
-                             "', html_size: " + std::to_string(compacted->size()) +
-                             " chars, text_size: " + std::to_string(text.size()) + " chars)");
-                   reply(std::move(content));
-                 });
+    run_and_wait(
+        *s,
+        ScriptRun{a.label, "content_",
+                  [s](const std::string& key) {
+                    kLog.debug("get_content: Script executed, waiting for result with key: '" + key + "'");
+                    return content_script(key, s->store_call());
+                  },
+                  s->limits.page_script},
+        [s, label = a.label, budget = s->limits.page_script, reply = std::move(reply)](ScriptEnd end) {
+          if (end.kind == ScriptEnd::Kind::NotRun) {
+            kLog.error("get_content: Failed to execute script in webview '" + label + "': " + end.text);
+            return reply(Outcome::failure("Failed to get content: " + end.text));
+          }
+          if (end.kind == ScriptEnd::Kind::OutOfTime) {
+            kLog.error("get_content: Timeout while getting content for webview '" + label + "' (attempted " +
+                       std::to_string(attempt_number(budget, kScriptLogPause) - 1) + " times)");
+            return reply(Outcome::failure("Timeout while getting content"));
+          }
+          kLog.debug("get_content: Result received (attempt " +
+                     std::to_string(attempt_number(end.elapsed, kScriptLogPause)) + ")");
+          // Parsing and compacting a large page takes seconds; the window stays responsive meanwhile.
+          s->run_off_main([s, label, text = std::move(end.text), reply]() { reply(finish_content(*s, label, text)); });
+        });
   }));
 }
 

@@ -8,6 +8,8 @@
 #include "platform/browser_views.h"
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace gw::webview {
 
@@ -43,6 +45,17 @@ struct WebviewServices {
   WebviewRegistry& registry;
   EvalResultStore& results;
   WaitLimits limits;
+  // Runs work that must not hold up the main thread (reading and compacting a
+  // page of megabytes); where unset, as over fake views in tests, it runs at once.
+  std::function<void(std::function<void()>)> off_main;
+
+  void run_off_main(std::function<void()> job) const {
+    if (off_main) {
+      off_main(std::move(job));
+    } else {
+      job();
+    }
+  }
 
   // The page-side call of `store_eval_result` that page scripts use.
   StoreCall store_call() const;
