@@ -7,11 +7,10 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import http from "node:http";
-import { fileURLToPath, pathToFileURL } from "node:url";
 import { AppSession } from "./webdriver.mjs";
+import { bundleInAppEntry } from "./in_app_bundle.mjs";
 import { startFakeModelServer } from "../support/fake-model-server/server.mjs";
 
-const FRONTEND = fileURLToPath(new URL("../../frontend/", import.meta.url));
 const BROWSING = "specialized in browsing";
 const ASYNC_SCRIPT = "(async () => { await new Promise((r) => setTimeout(r, 50)); return document.title; })()";
 
@@ -20,23 +19,6 @@ const PAGE = `<!doctype html><html><head><title>Shop Products</title></head><bod
 <table><thead><tr><th>Product</th><th>Price</th></tr></thead>
 <tbody><tr><td>Widget</td><td>$5</td></tr><tr><td>Gadget</td><td>$7</td></tr></tbody></table>
 </body></html>`;
-
-async function bundleEntry() {
-  const { build } = await import(pathToFileURL(`${FRONTEND}node_modules/vite/dist/node/index.js`).href);
-  const out = await build({
-    root: FRONTEND,
-    configFile: false,
-    logLevel: "silent",
-    define: { "process.env.NODE_ENV": JSON.stringify("production") },
-    build: {
-      write: false,
-      minify: false,
-      target: "safari16",
-      lib: { entry: `${FRONTEND}agents/testing/inAppRun.ts`, formats: ["iife"], name: "__agentsInAppEntryModule", fileName: "in-app-run" },
-    },
-  });
-  return (Array.isArray(out) ? out[0] : out).output[0].code;
-}
 
 function serveSite() {
   const server = http.createServer((req, res) => {
@@ -56,7 +38,7 @@ describe("a browsing request in the real app", () => {
   let entry;
 
   before(async () => {
-    entry = await bundleEntry();
+    entry = await bundleInAppEntry("agents/testing/inAppRun.ts", "__agentsInAppEntryModule");
     site = await serveSite();
     siteUrl = `http://127.0.0.1:${site.address().port}/`;
     models = await startFakeModelServer({

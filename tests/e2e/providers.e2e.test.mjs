@@ -11,27 +11,14 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:f
 import net from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
 import { AppSession } from "./webdriver.mjs";
+import { bundleInAppEntry } from "./in_app_bundle.mjs";
 import { makeServiceToken, startFakeModelServer } from "../support/fake-model-server/server.mjs";
 
-const FRONTEND = fileURLToPath(new URL("../../frontend/", import.meta.url));
 const PROVIDERS = ["gemini", "openai", "groq", "openrouter", "ollama", "gridwren"];
 const KEYS = { gemini: "e2e-gemini-key-5b1f", openai: "e2e-openai-key-93ac", groq: "e2e-groq-key-7d20", openrouter: "e2e-openrouter-key-c4e8" };
 const TOKEN = makeServiceToken({ email: "ann@example.org", name: "Ann Example" });
 const SECRETS = [...Object.values(KEYS), TOKEN];
-
-async function bundleEntry() {
-  const { build } = await import(pathToFileURL(`${FRONTEND}node_modules/vite/dist/node/index.js`).href);
-  const out = await build({
-    root: FRONTEND,
-    configFile: false,
-    logLevel: "silent",
-    define: { "process.env.NODE_ENV": JSON.stringify("production") },
-    build: { write: false, minify: false, target: "safari16", lib: { entry: `${FRONTEND}agents/providers/testing/inAppProviders.ts`, formats: ["iife"], name: "__gwProvidersEntryModule", fileName: "in-app-providers" } },
-  });
-  return (Array.isArray(out) ? out[0] : out).output[0].code;
-}
 
 async function freePort() {
   return new Promise((resolve, reject) => {
@@ -105,7 +92,7 @@ describe("model providers in the real app", () => {
   };
 
   before(async () => {
-    entry = await bundleEntry();
+    entry = await bundleInAppEntry("agents/providers/testing/inAppProviders.ts", "__gwProvidersEntryModule");
     models = await startFakeModelServer({
       scenario: {
         keys: { gemini: KEYS.gemini, openai: KEYS.openai, groq: KEYS.groq, openrouter: KEYS.openrouter },
