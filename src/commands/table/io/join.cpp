@@ -10,6 +10,7 @@
 #include "commands/table/io/csv_schema.h"
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/log.h"
+#include "commands/table/io/timed_task.h"
 
 namespace gw::table::io {
 
@@ -89,19 +90,12 @@ Outcome run(const std::vector<std::string>& inputs, const std::string& output) {
 }  // namespace
 
 Outcome join_files(const std::vector<std::string>& inputs, const std::string& output) {
-  Stopwatch total;
   kLog.info(kTag + "Starting - " + std::to_string(inputs.size()) + " input files, output: " + output);
   if (inputs.empty()) return Outcome::failure("No input files provided");
   if (inputs.size() == 1) return Outcome::failure("At least 2 files are required to join");
-  Outcome result = Outcome::failure("");
-  try {
-    result = run(inputs, output);
-  } catch (const std::exception& e) {
-    result = Outcome::failure(std::string("Task execution error: ") + e.what());
-  }
-  kLog.info(kTag + "Total execution time: " + total.text() + "ms - joined " + std::to_string(inputs.size()) +
-            " files into " + output);
-  return result;
+  return timed_task(
+      kTag, [&](const Stopwatch&) { return run(inputs, output); },
+      " - joined " + std::to_string(inputs.size()) + " files into " + output);
 }
 
 }  // namespace gw::table::io

@@ -9,6 +9,7 @@
 #include "commands/table/errors/humanize.h"
 #include "commands/table/io/commands.h"
 #include "commands/table/io/log.h"
+#include "commands/table/io/timed_task.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,16 +53,8 @@ Outcome run(const std::string& input, const std::string& output) {
 }  // namespace
 
 Outcome convert_json_to_jsonl(const std::string& input, const std::string& output) {
-  Stopwatch total;
   kLog.info(kTag + "Starting - input: " + input + ", output: " + output);
-  Outcome result = Outcome::failure("");
-  try {
-    result = run(input, output);
-  } catch (const std::exception& e) {
-    result = Outcome::failure(std::string("Task execution error: ") + e.what());
-  }
-  kLog.info(kTag + "Total execution time: " + total.text() + "ms");
-  return result;
+  return timed_task(kTag, [&](const Stopwatch&) { return run(input, output); });
 }
 
 }  // namespace gw::table::io

@@ -11,6 +11,7 @@
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/log.h"
 #include "commands/table/io/row_index.h"
+#include "commands/table/io/timed_task.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,16 +137,8 @@ Outcome run(const std::string& path) {
 }  // namespace
 
 Outcome get_file_metadata(const std::string& path) {
-  Stopwatch total;
   kLog.info(kTag + "Starting - file: " + path);
-  Outcome result = Outcome::failure("");
-  try {
-    result = run(path);
-  } catch (const std::exception& e) {
-    result = Outcome::failure(std::string("Task execution error: ") + e.what());
-  }
-  kLog.info(kTag + "Total execution time: " + total.text() + "ms");
-  return result;
+  return timed_task(kTag, [&](const Stopwatch&) { return run(path); });
 }
 
 }  // namespace gw::table::io

@@ -11,6 +11,7 @@
 #include "commands/table/io/csv_schema.h"
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/log.h"
+#include "commands/table/io/timed_task.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,16 +75,8 @@ Outcome run(const std::string& input, const std::string& output) {
 }  // namespace
 
 Outcome save_table(const std::string& input, const std::string& output) {
-  Stopwatch total;
   kLog.info(kTag + "Starting - input: " + input + ", output: " + output);
-  Outcome result = Outcome::failure("");
-  try {
-    result = run(input, output);
-  } catch (const std::exception& e) {
-    result = Outcome::failure(std::string("Task execution error: ") + e.what());
-  }
-  kLog.info(kTag + "Total execution time: " + total.text() + "ms");
-  return result;
+  return timed_task(kTag, [&](const Stopwatch&) { return run(input, output); });
 }
 
 }  // namespace gw::table::io

@@ -12,6 +12,7 @@
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/log.h"
+#include "commands/table/io/timed_task.h"
 
 #include <filesystem>
 #include <optional>
@@ -171,19 +172,11 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
 }  // namespace
 
 Outcome split_table(const SplitRequest& rq) {
-  Stopwatch total;
   if (!rq.csv_data && !rq.input_path) return Outcome::failure("Either csv_data or input_path must be provided");
   kLog.info(kTag + "Starting - input: " + (rq.csv_data ? "csv_data" : "file_path") +
             ", splits: " + std::to_string(rq.num_splits));
   if (rq.num_splits < 2) return Outcome::failure("Number of splits must be at least 2");
-  Outcome result = Outcome::failure("");
-  try {
-    result = rq.csv_data ? split_text(rq) : split_file(rq, total);
-  } catch (const std::exception& e) {
-    result = Outcome::failure(std::string("Task execution error: ") + e.what());
-  }
-  kLog.info(kTag + "Total execution time: " + total.text() + "ms");
-  return result;
+  return timed_task(kTag, [&](const Stopwatch& total) { return rq.csv_data ? split_text(rq) : split_file(rq, total); });
 }
 
 }  // namespace gw::table::io
