@@ -28,4 +28,11 @@ int open_input_file(const std::string& path) {
   return -1;
 }
 
+Status check_input_opens(const std::string& path) {
+  const int fd = open_input_file(path);
+  if (fd < 0) return Status::failure(os_error_text(errno));
+  ::close(fd);
+  return ok_status();
+}
+
 }  // namespace gw::table

@@ -1,5 +1,7 @@
 #pragma once
 // The operating system's text for an errno value, e.g. "No such file or directory (os error 2)".
+#include "app/outcome.h"
+
 #include <cstring>
 #include <string>
 
@@ -17,5 +19,8 @@ inline std::string os_error_text(int error) {
 // folder fails with EISDIR, a pipe, device or socket with kNotARegularFile
 // (opening never waits for a pipe's writer). Returns the descriptor or -1 with errno set.
 int open_input_file(const std::string& path);
+
+// Whether `path` opens as open_input_file opens it; the error is os_error_text's.
+Status check_input_opens(const std::string& path);
 
 }  // namespace gw::table

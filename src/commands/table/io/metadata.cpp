@@ -25,13 +25,6 @@ const std::string kTag = "[get_file_metadata] ";
 
 std::string engine_text(const std::string& raw) { return errors::strip_engine_diagnostics(raw); }
 
-Result<bool> can_open(const std::string& path) {
-  int fd = open_input_file(path);
-  if (fd < 0) return Result<bool>::failure(os_error_text(errno));
-  ::close(fd);
-  return true;
-}
-
 json metadata_json(std::uint64_t filesize, const std::vector<std::string>& names, std::uint64_t rows,
                    std::int64_t modified_at) {
   json out = json::object();
@@ -60,7 +53,7 @@ Outcome csv_metadata(const std::string& path, std::uint64_t filesize, std::int64
 
 Outcome parquet_metadata(const std::string& path, std::uint64_t filesize, std::int64_t modified) {
   Stopwatch step;
-  if (auto ok = can_open(path); !ok) return Outcome::failure("Failed to open Parquet file: " + ok.error());
+  if (auto ok = check_input_opens(path); !ok) return Outcome::failure("Failed to open Parquet file: " + ok.error());
   auto session = engine::open_reader_session();
   if (!session) return Outcome::failure("Failed to open Parquet file: " + session.error());
   // Both answers come from the file's footer; no row data is read.
@@ -69,7 +62,7 @@ Outcome parquet_metadata(const std::string& path, std::uint64_t filesize, std::i
   const auto names = schema.value().column_names();
   kLog.info(kTag + "Parquet schema read in " + step.text() + "ms - " + std::to_string(names.size()) + " columns");
   Stopwatch count_step;
-  if (auto ok = can_open(path); !ok) return Outcome::failure("Failed to open Parquet file: " + ok.error());
+  if (auto ok = check_input_opens(path); !ok) return Outcome::failure("Failed to open Parquet file: " + ok.error());
   auto count = (*session)->query("SELECT COALESCE(SUM(num_rows), 0) FROM parquet_file_metadata(" +
                                  engine::file_literal(path) + ")");
   if (!count) return Outcome::failure("Failed to read Parquet: " + engine_text(count.error()));
@@ -81,7 +74,7 @@ Outcome parquet_metadata(const std::string& path, std::uint64_t filesize, std::i
 
 Outcome json_metadata(const std::string& path, bool lines, std::uint64_t filesize, std::int64_t modified) {
   Stopwatch step;
-  if (auto ok = can_open(path); !ok) return Outcome::failure("Failed to open JSON file: " + ok.error());
+  if (auto ok = check_input_opens(path); !ok) return Outcome::failure("Failed to open JSON file: " + ok.error());
   const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
   auto table = engine::json_table(path, lines);
   if (!table) return Outcome::failure(read_failure + table.error());

@@ -27,13 +27,6 @@ const std::string kTag = "[get_table_data] ";
 
 std::string engine_text(const std::string& raw) { return errors::strip_engine_diagnostics(raw); }
 
-Result<bool> can_open(const std::string& path) {
-  int fd = open_input_file(path);
-  if (fd < 0) return Result<bool>::failure(os_error_text(errno));
-  ::close(fd);
-  return true;
-}
-
 std::string projection(const std::vector<std::string>& names) {
   if (names.empty()) return "*";
   std::string list;
@@ -139,7 +132,7 @@ Result<Page> parquet_page(const TableDataRequest& rq) {
     kLog.info(kTag + "Using provided column_names: " + std::to_string(rq.column_names->size()) + " columns");
     p.names = *rq.column_names;
   } else {
-    if (auto ok = can_open(rq.path); !ok) return R::failure("Failed to open Parquet file: " + ok.error());
+    if (auto ok = check_input_opens(rq.path); !ok) return R::failure("Failed to open Parquet file: " + ok.error());
     auto schema = (*session)->query("SELECT * FROM " + reader + " LIMIT 0");
     if (!schema) return R::failure("Failed to read Parquet metadata: " + engine_text(schema.error()));
     p.names = schema.value().column_names();
@@ -148,7 +141,7 @@ Result<Page> parquet_page(const TableDataRequest& rq) {
     kLog.info(kTag + "Using provided total_rows: " + std::to_string(*rq.total_rows));
     p.total = *rq.total_rows;
   } else {
-    if (auto ok = can_open(rq.path); !ok) return R::failure("Failed to open Parquet file: " + ok.error());
+    if (auto ok = check_input_opens(rq.path); !ok) return R::failure("Failed to open Parquet file: " + ok.error());
     auto count = (*session)->query("SELECT COALESCE(SUM(num_rows), 0) FROM parquet_file_metadata(" +
                                    engine::file_literal(rq.path) + ")");
     if (!count) return R::failure("Failed to read Parquet: " + engine_text(count.error()));
@@ -157,7 +150,7 @@ Result<Page> parquet_page(const TableDataRequest& rq) {
   log_step1(step, p);
 
   step.restart();
-  if (auto ok = can_open(rq.path); !ok) return R::failure("Failed to open Parquet file: " + ok.error());
+  if (auto ok = check_input_opens(rq.path); !ok) return R::failure("Failed to open Parquet file: " + ok.error());
   const PageSpan span = page_span(rq.page, rq.page_size, p.total);
   if (span.inside && !p.names.empty())
     kLog.info(kTag + "Using column selection: " + std::to_string(p.names.size()) + " columns");
@@ -187,7 +180,7 @@ Result<Page> json_page(const TableDataRequest& rq, bool lines) {
   using R = Result<Page>;
   Page p;
   Stopwatch step;
-  if (auto ok = can_open(rq.path); !ok) return R::failure("Failed to open JSON file: " + ok.error());
+  if (auto ok = check_input_opens(rq.path); !ok) return R::failure("Failed to open JSON file: " + ok.error());
   const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
   auto table = engine::json_table(rq.path, lines);
   if (!table) return R::failure(read_failure + table.error());
