@@ -7,9 +7,9 @@ export async function deleteTable(id: string): Promise<void> {
   if (useCurrentTableStore.getState().currentTableId === id) useCurrentTableStore.getState().reset();
 }
 
-/** "<rows> rows · <columns> columns" from the catalogue's row count and column names. */
+/** "<rows> rows · <columns> columns" from the catalogue's row count and column names, grouped as the table header groups them. */
 export function tableSummary(numRows: number | null, columnNames: string | null): string {
-  return `${numRows ?? 0} rows · ${columnCount(columnNames)} columns`;
+  return `${(numRows ?? 0).toLocaleString("en-US")} rows · ${columnCount(columnNames)} columns`;
 }
 
 function columnCount(columnNames: string | null): number {

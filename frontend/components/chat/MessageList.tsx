@@ -4,6 +4,7 @@ import type { ChatMessage } from "../../store/types";
 import { Button } from "../ui/Button";
 import { ImageZoom } from "./ImageZoom";
 import { MessageItem } from "./MessageItem";
+import { useStayAtEnd } from "./useStayAtEnd";
 
 export interface MessageListProps {
   messages: readonly ChatMessage[];
@@ -12,10 +13,12 @@ export interface MessageListProps {
   onAnalyzeWithSql(): void;
 }
 
-/** The conversation, scrolled smoothly to the newest message on every change. */
+/** The conversation, scrolled smoothly to the newest message on every change and kept there when the window changes size. */
 export function MessageList({ messages, busy, onGenerateTable, onAnalyzeWithSql }: MessageListProps) {
   const end = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
   const [zoomed, setZoomed] = useState<string | null>(null);
+  useStayAtEnd(list, messages.length > 0);
   // Also when a request ends: the follow-up buttons appear under the last answer.
   useEffect(() => {
     end.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
@@ -29,7 +32,7 @@ export function MessageList({ messages, busy, onGenerateTable, onAnalyzeWithSql 
   const followUps = !busy && !last.isUser ? followUpsFor(last.toolsCalled) : [];
   return (
     <div className="relative min-h-0 flex-1">
-      <div className="h-full overflow-y-auto px-4 py-4" data-testid="message-list">
+      <div ref={list} className="h-full overflow-y-auto px-4 py-4" data-testid="message-list">
         <div className="mx-auto flex max-w-3xl flex-col gap-4">
           {messages.map((message, i) => (
             <MessageItem key={(message as { id?: string }).id ?? `m-${i}`} message={message} isLast={i === lastIndex} onZoom={setZoomed}>

@@ -141,7 +141,7 @@ describe("table list", () => {
     addTable("t-c", "third.json", 200, JSON.stringify(["x"]), 5);
     const app = renderApp("/tables");
     await waitFor(() =>
-      expect(listEntries("Tables")).toEqual(["second.parquet0 rows · 0 columns", "third.json5 rows · 1 columns", "first.csv1200 rows · 3 columns"]),
+      expect(listEntries("Tables")).toEqual(["second.parquet0 rows · 0 columns", "third.json5 rows · 1 columns", "first.csv1,200 rows · 3 columns"]),
     );
     fireEvent.click(screen.getByRole("button", { name: /^third\.json/ }));
     expect(app.path()).toBe("/tables/t-c");
