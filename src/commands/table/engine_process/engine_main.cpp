@@ -1,5 +1,5 @@
-// The engine side of the host ↔ engine socket: each "run" becomes a job on
-// its own thread that runs the command's body from the local command table;
+// The engine side of the host ↔ engine socket: each "run" becomes a job on a
+// job thread (job_threads.h) that runs the command's body from the local command table;
 // a watchdog stops jobs past their time limit.
 #include "commands/table/engine_process/engine_main.h"
 
@@ -7,12 +7,12 @@
 #include "commands/table/common/job.h"
 #include "commands/table/engine/duck.h"
 #include "commands/table/engine_process/channel.h"
+#include "commands/table/engine_process/job_threads.h"
 #include "commands/table/engine_process/local_commands.h"
 #include "commands/table/engine_process/protocol.h"
 #include "commands/table/engine_process/texts.h"
 #include "facilities/log/logger.h"
 
-#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -97,32 +97,16 @@ class Server {
       jobs_[id] = running;
     }
     wake_.notify_all();
-    auto* work = new Work{this, id, std::move(message), running};
-    // Jobs get a roomy stack: parsing nested input recurses.
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 64u << 20);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    if (pthread_create(&thread, &attr, &Server::run_work, work) != 0) {
-      delete work;
-      finish(id, Outcome::failure(std::string("Task execution error: ") + std::strerror(errno)));
-    }
-    pthread_attr_destroy(&attr);
+    Work work{id, std::move(message), running};
+    if (const int error = threads_.run([this, work = std::move(work)]() mutable { run(work); }); error != 0)
+      finish(id, Outcome::failure(std::string("Task execution error: ") + std::strerror(error)));
   }
 
   struct Work {
-    Server* server;
     std::uint64_t id;
     json message;
     std::shared_ptr<RunningJob> running;
   };
-
-  static void* run_work(void* p) {
-    std::unique_ptr<Work> work(static_cast<Work*>(p));
-    work->server->run(*work);
-    return nullptr;
-  }
 
   void run(Work& work) {
     Outcome outcome = Outcome::failure("");
@@ -193,6 +177,7 @@ class Server {
 
   engine_process::Channel& channel_;
   CommandRegistry commands_;
+  JobThreads threads_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::map<std::uint64_t, std::shared_ptr<RunningJob>> jobs_;
