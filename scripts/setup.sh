@@ -13,7 +13,7 @@ DEBIAN_PACKAGES=(
   zlib1g-dev libzstd-dev libgtest-dev libgmock-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools xclip xdotool
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
-  python3 openssl time clang-format clang-tidy
+  python3 openssl time clang-format clang-tidy ccache
   python3-doc debian-reference-en
 )
 
