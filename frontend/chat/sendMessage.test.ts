@@ -209,6 +209,20 @@ describe("runs that fail or are stopped", () => {
     expect(rows("SELECT content FROM chat_messages WHERE content = 'late answer'")).toEqual([]);
   });
 
+  it("a stopped run's \"Cancelled by user\" is not part of the next request", async () => {
+    server.setScenario({ rules: [TITLE, { match: { system: BROWSING }, reply: { text: "late answer", delayMs: 300 } }] });
+    const { run } = await sendMessage("slow question", null, deps());
+    stopProcessing(useChatStore.getState().currentChatId);
+    await run!.done;
+    server.setScenario({ rules: [{ match: { system: BROWSING }, reply: { text: "fresh answer" } }] });
+    server.clearRequests();
+    await (await sendMessage("next question", null, deps())).run!.done;
+    const [next] = browsing();
+    const sent = next.normalized!.messages.map((m) => [m.role, m.text]);
+    expect(sent.slice(-2)).toEqual([["user", "slow question"], ["user", "next question"]]);
+    expect(JSON.stringify(next.body)).not.toContain("Cancelled by user");
+  });
+
   it("Stop pressed before the run starts keeps any run from starting", async () => {
     server.setScenario({ rules: [TITLE, { match: { system: "specialized in" }, reply: { text: "should not run" } }] });
     let finishRead: (bytes: Uint8Array) => void = () => {};
