@@ -286,6 +286,27 @@ describe("a chat reopened while its run goes on", () => {
 });
 
 describe("a message with a file", () => {
+  it("that cannot be read gets the apology in the chat, stored after the message, and no model call", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    server.setScenario({ rules: [TITLE, { match: { system: "specialized in" }, reply: { text: "should not run" } }] });
+    const readFile = async () => {
+      throw new Error("Permission denied: /home/u/locked.pdf");
+    };
+    const file = { path: "/home/u/locked.pdf", name: "locked.pdf", type: "pdf" as const };
+    const { outcome } = await sendMessage("Summarize this pdf", file, { ...deps(), readFile });
+    expect(outcome).toBe("unreadable-file");
+    const apology = "Sorry, I encountered an error while processing your request: Permission denied: /home/u/locked.pdf";
+    expect(useChatStore.getState().messages.slice(-2).map((m) => [m.isUser, m.type, m.content])).toEqual([
+      [true, "text_file", expect.stringContaining("locked.pdf")],
+      [false, "text", apology],
+    ]);
+    expect(rows("SELECT is_user, content FROM chat_messages ORDER BY rowid").map((r) => r.is_user)).toEqual([1, 0]);
+    expect(rows("SELECT content FROM chat_messages WHERE is_user = 0")).toEqual([{ content: apology }]);
+    expect(notices).toEqual([]);
+    expect(server.requests().filter((r) => r.normalized?.system?.includes("specialized in"))).toEqual([]);
+    expect(useChatRunsStore.getState().busy).toEqual({});
+  });
+
   it("is stored as text_file JSON, sends the bytes with their media type, and is left out of later history", async () => {
     server.setScenario({ rules: [TITLE, { match: { system: "specialized in" }, reply: { text: "done" } }] });
     const file = { path: "/home/u/report.pdf", name: "report.pdf", type: "pdf" as const };

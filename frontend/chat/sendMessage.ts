@@ -4,7 +4,7 @@
 import { toast } from "sonner";
 import { requestChatTitle, startChatRun, type ChatRecords, type ChatRun, type ChatSurface } from "../agents/run/chatRun";
 import { resolveActiveModel, type ActiveModel } from "../agents/providers/resolve";
-import type { ModelResolver } from "../agents/model";
+import { messageOf, type ModelResolver } from "../agents/model";
 import type { WebviewCommands } from "../host/webviews";
 import { formatMessageTime, newMessageId } from "../store/ids";
 import type { ProviderId } from "../store/credentials/providers";
@@ -34,6 +34,11 @@ export interface SendDependencies {
 }
 
 export type SendOutcome = "started" | "no-provider" | "no-credential" | "no-chat" | "unreadable-file" | "stopped" | "empty";
+
+/** A send refused for want of a provider or key keeps its picked file, so the user can send it again once one is set. */
+export function keepsAttachment(outcome: SendOutcome): boolean {
+  return outcome === "no-provider" || outcome === "no-credential";
+}
 
 const PROVIDER_NAMES: Partial<Record<ProviderId, string>> = { gemini: "Gemini", openai: "OpenAI" };
 
@@ -120,7 +125,26 @@ export async function sendMessage(
     try {
       newTurn = fileTurn(trimmed, attachment, await deps.readFile(attachment.path));
     } catch (error) {
-      notifyError("Failed to read file", { description: error instanceof Error ? error.message : String(error) });
+      // Said in the chat, where the request was made, and kept with it.
+      const apology: ChatMessage & { id: string } = {
+        id: newMessageId(),
+        type: "text",
+        content: `Sorry, I encountered an error while processing your request: ${messageOf(error)}`,
+        isUser: false,
+        timestamp: formatMessageTime(),
+        provider: active.provider,
+        model_name: active.model,
+      } as ChatMessage & { id: string };
+      if (chat().currentChatId === chatId) chat().addMessage(apology);
+      await (deps.records ?? useDataStore.getState()).saveMessage(chatId, {
+        id: apology.id,
+        type: "text",
+        content: apology.content,
+        isUser: false,
+        timestamp: apology.timestamp,
+        provider: active.provider as ChatMessage["provider"] & string,
+        modelName: active.model,
+      });
       done();
       return { outcome: "unreadable-file" };
     }
