@@ -9,6 +9,7 @@ import type { WebviewCommands } from "../host/webviews";
 import { formatMessageTime, newMessageId } from "../store/ids";
 import type { ProviderId } from "../store/credentials/providers";
 import { useProviderStore } from "../store/credentials/useProviderStore";
+import { credentialsRestored } from "../store/credentials/restore";
 import { useChatStore, UNTITLED_CHAT } from "../store/useChatStore";
 import { useDataStore } from "../store/useDataStore";
 import type { ChatMessage } from "../store/types";
@@ -31,6 +32,8 @@ export interface SendDependencies {
   resolveActive?: () => ActiveModel;
   resolveModel?: ModelResolver;
   webviews?: WebviewCommands;
+  /** Resolves once the stored keys are back in memory. */
+  credentialsRestored?: () => Promise<void>;
 }
 
 export type SendOutcome = "started" | "no-provider" | "no-credential" | "no-chat" | "unreadable-file" | "stopped" | "empty";
@@ -89,6 +92,9 @@ export async function sendMessage(
       timestamp: userMessage.timestamp,
     });
   }
+
+  // Right after start the keys may still be on their way from the keyring: a key that is only not back yet is not missing.
+  await (deps.credentialsRestored ?? credentialsRestored)();
 
   if (!useProviderStore.getState().textGenerationProvider) {
     notifyError("Text generation provider not configured", {
