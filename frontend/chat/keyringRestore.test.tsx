@@ -3,6 +3,7 @@
 // waits for them instead of saying the key is missing, and the chat's provider
 // picker says nothing until they are back.
 import { render, screen, waitFor } from "@testing-library/react";
+import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 let answerKeyring: () => void = () => {};
@@ -46,7 +47,11 @@ describe("while the keyring has not answered yet", () => {
   it("a send waits for the keys and starts; the picker shows no 'missing key' text meanwhile", async () => {
     useProviderStore.setState({ textGenerationProvider: "gemini" });
     useApiKeysStore.setState({ geminiApiKey: null });
-    render(<ProviderPicker />);
+    render(
+      <MemoryRouter>
+        <ProviderPicker />
+      </MemoryRouter>,
+    );
     const notices: string[] = [];
     const sending = sendMessage("hello", null, { navigate: () => {}, readFile: async () => new Uint8Array(), notifyError: (title) => void notices.push(title) });
     await new Promise((r) => setTimeout(r, 50));
