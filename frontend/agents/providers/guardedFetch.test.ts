@@ -11,6 +11,7 @@ vi.mock("../../host/http", () => ({ hostFetch: (input: RequestInfo | URL, init?:
 const { createChatModel } = await import("./createChatModel");
 const { guardedFetch, ModelTimeoutError } = await import("./guardedFetch");
 const { useApiKeysStore } = await import("../../store/credentials/useApiKeysStore");
+const { HostError } = await import("../../host/bridge");
 
 type Recorded = { endpoint: string; headers: Record<string, string> };
 let fake: { baseUrls: Record<string, string>; setScenario(s: unknown): void; requests(f?: object): Recorded[]; clearRequests(): void; close(): Promise<void> };
@@ -121,6 +122,16 @@ describe("a server that cannot be reached", () => {
     const key = provider === "ollama" ? `${address}/v1` : "k";
     const failure = (await ask(provider, key).catch((e: unknown) => e)) as Error;
     expect(failure.message).toBe(`Could not reach ${name} at ${address}`);
+  });
+});
+
+describe("what the host answers for a request it could not make", () => {
+  it.each([
+    ["a connection failure", "error sending request: Failed to connect to 127.0.0.1 port 9 after 0 ms", "Could not reach Ollama at http://127.0.0.1:9"],
+    ["an address it does not admit", "url not allowed on the configured scope: http://127.0.0.1:9/v1", "url not allowed on the configured scope: http://127.0.0.1:9/v1"],
+  ])("%s", async (_case, hostText, expected) => {
+    const send = guardedFetch(async () => Promise.reject(new HostError(hostText)), { providerName: "Ollama", timeoutSeconds: () => 5 });
+    await expect(send("http://127.0.0.1:9/v1/chat/completions", { method: "POST" })).rejects.toThrow(expected);
   });
 });
 

@@ -44,7 +44,10 @@ function addressOf(input: RequestInfo | URL): string {
   }
 }
 
-const isConnectionFailure = (error: unknown) => error instanceof TypeError || error instanceof HostError;
+// The web view's fetch fails with a TypeError only when no answer could be had; the host says
+// "error sending request: …" for that, and other things (an address it does not admit) otherwise.
+const isConnectionFailure = (error: unknown) =>
+  error instanceof TypeError || (error instanceof HostError && error.message.startsWith("error sending request"));
 
 export function guardedFetch(send: FetchFunction, options: GuardOptions): FetchFunction {
   return async (input, init = {}) => {
