@@ -115,6 +115,22 @@ describe("tables workspace", () => {
     assert.deepEqual(firstRow.value, ["1001", "1001", "item", "1001", "1001"]);
   });
 
+  it("shows a one-column result in the SQL dialog", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    await waitStatus(app, /^Showing/);
+    await press(app, "k");
+    await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
+    await setField(app, "sql-query", "SELECT count(*) AS n FROM data");
+    await clickButton(app, "Execute");
+    const cells = () =>
+      app.execute(`return [...document.querySelectorAll("[role=grid][aria-label='Query results'] [role=gridcell]")].map((c) => c.textContent);`).then((r) => r.value);
+    const outcome = await until(app, "the count or an error", async () => ((await bodyText(app)).match(/Error:\s*\n?.*/)?.[0] ?? (await cells())), (v) => typeof v === "string" || v.length > 0);
+    assert.deepEqual(outcome, [String(ROWS)]);
+    assert.match(await text(app, "[data-testid=sql-results-title]"), /^Results \(1 rows?\)/);
+    await app.execute(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
+    await until(app, "the dialog closed", () => bodyText(app), (b) => !b.includes("SQL Query Builder"));
+  });
+
   it("runs SQL typed in the dialog and opens a 500-row result as a new table", async (t) => {
     if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
     await waitStatus(app, /^Showing/);

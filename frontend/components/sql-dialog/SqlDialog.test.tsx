@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { useChatStore } from "../../store/useChatStore";
 import { useDataStore } from "../../store/useDataStore";
 import type { UnifiedTable } from "../../store/types";
@@ -32,6 +32,12 @@ function open() {
   );
 }
 
+// jsdom lays nothing out: give the result grid a window-sized box.
+beforeAll(() => {
+  Object.defineProperty(HTMLElement.prototype, "clientHeight", { configurable: true, get: () => 800 });
+  Object.defineProperty(HTMLElement.prototype, "clientWidth", { configurable: true, get: () => 1280 });
+});
+
 describe("SQL dialog", () => {
   const saveTransaction = vi.fn(async () => "transaction_1");
   beforeEach(() => {
@@ -53,6 +59,17 @@ describe("SQL dialog", () => {
     expect(executeSql).toHaveBeenCalledWith({ csvData: null, inputPath: "/data/t.parquet", sql: "SELECT * FROM data" });
     expect(saveTransaction).toHaveBeenCalledWith("chat-1", "table-1", "t", "SELECT * FROM data", ["id", "code"], [["9007199254740993", "00123"]], 1, null, 1234.5);
     expect(useChatStore.getState().transactions).toEqual([expect.objectContaining({ tableId: "table-1", resultRows: [["9007199254740993", "00123"]], rowCount: 1 })]);
+  });
+
+  it("shows a one-column result in the grid", async () => {
+    executeSql.mockResolvedValue({ csvData: "count_star()\n229\n", outputPath: null, executionTime: 2 });
+    open();
+    fireEvent.change(screen.getByPlaceholderText("SELECT * FROM data WHERE..."), { target: { value: "SELECT count(*) FROM data" } });
+    fireEvent.click(screen.getByRole("button", { name: /Execute/ }));
+    const grid = await screen.findByRole("grid", { name: "Query results" });
+    expect(within(grid).getByRole("columnheader", { name: /count_star\(\)/ })).toBeTruthy();
+    expect(within(grid).getAllByRole("gridcell").map((c) => c.textContent)).toEqual(["229"]);
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("records nothing with no chat open", async () => {

@@ -67,6 +67,16 @@ describe("running a query", () => {
     expect(sent).toEqual([]);
   });
 
+  it.each([
+    ["a count", "count_star()\n229\n", ["count_star()"], [["229"]]],
+    ["a text column whose values hold other separators", "note\na;b\tc|d\ne;f\n", ["note"], [["a;b\tc|d"], ["e;f"]]],
+    ["a quoted value with a comma", 'name\n"Smith, J"\n', ["name"], [["Smith, J"]]],
+    ["CRLF line ends", "n\r\n1\r\n2\r\n", ["n"], [["1"], ["2"]]],
+    ["no rows", "name\n", ["name"], []],
+  ])("reads a one-column result: %s", (_, text, columns, rows) => {
+    expect(parseResultCsv(text)).toEqual({ columns, rows });
+  });
+
   it("reports a malformed answer as a CSV parsing error", () => {
     expect(() => parseResultCsv('a,b\n"unterminated')).toThrow(/^CSV parsing error: /);
   });

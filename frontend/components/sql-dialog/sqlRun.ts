@@ -41,9 +41,13 @@ export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string)
   return { ...parseResultCsv(answer.csvData), outputPath: answer.outputPath ?? null, executionTime: answer.executionTime };
 }
 
-/** The header row gives the columns; every other row its cells as text, "" where missing. */
+/**
+ * The header row gives the columns; every other row its cells as text, "" where missing.
+ * The host writes commas, so the separator is named: guessing it fails on any
+ * one-column result, which has no separator to find.
+ */
 export function parseResultCsv(text: string): { columns: string[]; rows: string[][] } {
-  const parsed = Papa.parse<string[]>(text, { header: false, skipEmptyLines: true, dynamicTyping: false });
+  const parsed = Papa.parse<string[]>(text, { header: false, delimiter: ",", quoteChar: '"', skipEmptyLines: true, dynamicTyping: false });
   const fatal = parsed.errors.find((e) => e.type !== "FieldMismatch");
   if (fatal) throw new Error(`CSV parsing error: ${fatal.message}`);
   const [header = [], ...body] = parsed.data;
