@@ -6,6 +6,7 @@ import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { TooltipProvider } from "../../components/ui/Tooltip";
 import type { UnifiedTable } from "../../store/types";
 import { useDataStore } from "../../store/useDataStore";
+import { useDBStore } from "../../store/useDBStore";
 import { TableViewScreen } from "./TableViewScreen";
 
 const ROWS = 1050;
@@ -155,6 +156,18 @@ describe("table screen", () => {
     expect(status()).toBe("Error loading data");
     fireEvent.click(screen.getByRole("button", { name: "Back to Tables" }));
     await screen.findByText("landing");
+  });
+
+  it("says a refresh failed when the snapshot can no longer be read, and shows why in the grid", async () => {
+    let snapshot: { columns: string[]; rows: unknown[][] } | null = { columns: ["a"], rows: [[1], [2]] };
+    useDBStore.setState({ isInitialized: true, tablesData: { ...useDBStore.getState().tablesData, findByTableId: async () => snapshot } });
+    open(entry("snap", { table_type: "table_data", filepath: null, column_names: JSON.stringify(["a"]), num_rows: 2 }));
+    await waitFor(() => expect(status()).toMatch(/^Showing 1-2 of 2 rows/));
+    snapshot = null;
+    fireEvent.keyDown(window, { key: "r", ctrlKey: true });
+    await screen.findByText("Failed to refresh: Table data not found in database");
+    expect(screen.queryByText("Table data refreshed")).toBeNull();
+    expect(screen.getByRole("alert").textContent).toContain("Table data not found in database");
   });
 
   it("offers Split only for CSV files and snapshots", async () => {
