@@ -4,7 +4,7 @@ import { MemoryRouter, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { TooltipProvider } from "../../components/ui/Tooltip";
-import type { UnifiedTable } from "../../store/types";
+import type { Cell, UnifiedTable } from "../../store/types";
 import { useDataStore } from "../../store/useDataStore";
 import { useDBStore } from "../../store/useDBStore";
 import { TableViewScreen } from "./TableViewScreen";
@@ -159,7 +159,7 @@ describe("table screen", () => {
   });
 
   it("says a refresh failed when the snapshot can no longer be read, and shows why in the grid", async () => {
-    let snapshot: { columns: string[]; rows: unknown[][] } | null = { columns: ["a"], rows: [[1], [2]] };
+    let snapshot: { columns: string[]; rows: Cell[][] } | null = { columns: ["a"], rows: [[1], [2]] };
     useDBStore.setState({ isInitialized: true, tablesData: { ...useDBStore.getState().tablesData, findByTableId: async () => snapshot } });
     open(entry("snap", { table_type: "table_data", filepath: null, column_names: JSON.stringify(["a"]), num_rows: 2 }));
     await waitFor(() => expect(status()).toMatch(/^Showing 1-2 of 2 rows/));
