@@ -26,9 +26,20 @@ describe("table actions", () => {
   ])("table split count %j of %i rows", (value, rows, error) => expect(tableSplitError(value, rows)).toBe(error));
 
   it("names exports, sizes and load times", () => {
-    expect([exportFileName("sales"), exportFileName("Sales.CSV")]).toEqual(["sales.csv", "Sales.CSV"]);
     expect([0, 1023, 1536, 5 * 1024 ** 3].map(formatFileSize)).toEqual(["Unknown", "1023 B", "1.50 KB", "5.00 GB"]);
     expect([0.4, 12.6].map(formatLoadTime)).toEqual(["<1ms", "13ms"]);
+  });
+
+  it.each([
+    ["sales", "sales.csv"],
+    ["Sales.CSV", "sales.csv"],
+    ["Query Results - 12/15/2026, 3:04:05 PM", "query_results___12_15_2026__3_04_05_pm.csv"],
+    ["../../etc/passwd.csv", "______etc_passwd.csv"],
+    ["a\\b", "a_b.csv"],
+    [".csv", "table.csv"],
+  ])("offers %j for export as %j", (name, file) => {
+    expect(exportFileName(name)).toBe(file);
+    expect(exportFileName(name)).not.toMatch(/[\\/]/);
   });
 
   it("gives the SQL dialog text and numbers, empty text for null", () => {

@@ -1,5 +1,6 @@
 // Copy, split and export of the table screen and the landing screen's splitter.
 import type { CellValue, TableData } from "../host/tables";
+import { csvFileName } from "../chat/csv";
 import { pageRows, toCsv } from "./csvText";
 
 export const SPLIT_MIN = 2;
@@ -26,8 +27,14 @@ export function tableSplitError(value: string, rows: number): string | null {
   return null;
 }
 
+/**
+ * The file name Export offers: the chat's safe file-name rule (letters and
+ * digits kept, everything else "_", lower-cased), so a name such as
+ * "Query Results - 12/15/2026, 3:04:05 PM" can never bring a folder into the
+ * path. A name that already ends in ".csv" does not get a second one.
+ */
 export function exportFileName(tableName: string): string {
-  return tableName.toLowerCase().endsWith(".csv") ? tableName : `${tableName}.csv`;
+  return csvFileName(tableName.replace(/\.csv$/i, ""));
 }
 
 /** Sample rows for the SQL dialog: strings and numbers kept, null and missing as empty text, anything else as text. */

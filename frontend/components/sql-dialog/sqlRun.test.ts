@@ -94,6 +94,9 @@ describe("dialog texts", () => {
     expect(resultsTitle(100, true)).toBe("Results (100 rows - showing first 100)");
     expect(resultsTitle(3, false)).toBe("Results (3 rows)");
     expect(defaultSavePath("/home/u/Downloads", "Sales 2024 (Q1).csv")).toBe("/home/u/Downloads/sales_2024__q1__csv_query_results.csv");
+    expect(defaultSavePath("/home/u/Downloads", "Query Results - 12/15/2026, 3:04:05 PM")).toBe(
+      "/home/u/Downloads/query_results___12_15_2026__3_04_05_pm_query_results.csv",
+    );
   });
 
   it("builds the fix request with and without the user's words", () => {

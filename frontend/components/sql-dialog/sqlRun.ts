@@ -5,6 +5,7 @@
 import Papa from "papaparse";
 import type { SqlExecutionResult } from "../../host/tables";
 import type { TableType, UnifiedTable } from "../../store/types";
+import { csvFileName } from "../../chat/csv";
 import { toCsv } from "../../workspace/csvText";
 
 export interface QueryResult {
@@ -64,8 +65,9 @@ export function resultsTitle(rowCount: number, hasOutputFile: boolean): string {
   return `Results (${rowCount} rows${hasOutputFile ? " - showing first 100" : ""})`;
 }
 
+/** "<downloads>/<table name>_query_results.csv", named by the same safe rule as every other saved table. */
 export function defaultSavePath(downloads: string, tableName: string): string {
-  return `${downloads}/${tableName.replace(/[^A-Za-z0-9]/g, "_").toLowerCase()}_query_results.csv`;
+  return `${downloads}/${csvFileName(`${tableName}_query_results`)}`;
 }
 
 export function fixRequest(context: string, error: string): string {

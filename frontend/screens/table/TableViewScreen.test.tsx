@@ -13,6 +13,7 @@ const ROWS = 1050;
 const COLUMNS = ["id", "name, full", "price"];
 let calls: { cmd: string; args: Record<string, unknown> }[] = [];
 let missing = new Set<string>();
+let saveAnswer: string | null = null;
 
 // The host's table engine over a generated table: row i has id i, "name i" and i * 2.
 function fakeHost() {
@@ -22,7 +23,9 @@ function fakeHost() {
         async postMessage(message: unknown) {
           const { cmd, args } = message as { cmd: string; args: Record<string, unknown> };
           calls.push({ cmd, args });
-          if (cmd === "clipboard.write_text") return null;
+          if (cmd === "clipboard.write_text" || cmd === "save_table") return null;
+          if (cmd === "path.resolve_directory") return `/home/u/Downloads/${args.path}`;
+          if (cmd === "dialog.save") return saveAnswer;
           if (cmd !== "get_table_data") throw new Error(`unexpected ${cmd}`);
           if (missing.has(args.filepath as string)) throw new Error(`IO Error: No such file or directory: '${args.filepath}'`);
           const page = args.page as number;
@@ -77,6 +80,7 @@ beforeAll(() => {
 beforeEach(() => {
   calls = [];
   missing = new Set();
+  saveAnswer = null;
   fakeHost();
 });
 
@@ -168,6 +172,27 @@ describe("table screen", () => {
     await screen.findByText("Failed to refresh: Table data not found in database");
     expect(screen.queryByText("Table data refreshed")).toBeNull();
     expect(screen.getByRole("alert").textContent).toContain("Table data not found in database");
+  });
+
+  it.each([
+    ["cancelled", null, null],
+    ["saved", "/home/u/out.csv", "CSV exported successfully"],
+  ])("exports a query result with a safe file name in Downloads: %s", async (_, answer, notice) => {
+    saveAnswer = answer;
+    open(entry("result", { name: "Query Results - 12/15/2026, 3:04:05 PM" }));
+    await waitFor(() => expect(status()).toMatch(/^Showing 1-100/));
+    fireEvent.keyDown(window, { key: "s", ctrlKey: true });
+    await waitFor(() => expect(calls.some((c) => c.cmd === "dialog.save")).toBe(true));
+    await settle();
+    expect(calls.find((c) => c.cmd === "dialog.save")!.args.defaultPath).toBe("/home/u/Downloads/query_results___12_15_2026__3_04_05_pm.csv");
+    const saved = calls.filter((c) => c.cmd === "save_table").map((c) => c.args);
+    if (notice) {
+      await screen.findByText(notice);
+      expect(saved).toEqual([{ inputPath: "/data/result.csv", outputPath: answer }]);
+    } else {
+      expect(saved).toEqual([]);
+    }
+    expect(screen.queryByText(/Failed to export CSV/)).toBeNull();
   });
 
   it("offers Split only for CSV files and snapshots", async () => {

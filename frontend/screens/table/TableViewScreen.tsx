@@ -12,6 +12,7 @@ import { Tooltip } from "../../components/ui/Tooltip";
 import { clipboard } from "../../host/clipboard";
 import { openDialog, saveDialog } from "../../host/dialogs";
 import { fs } from "../../host/fs";
+import { paths } from "../../host/paths";
 import { tables } from "../../host/tables";
 import { shortcutLabel } from "../../shell/shortcuts";
 import { NOT_INITIALIZED } from "../../store/sqlDatabase";
@@ -195,8 +196,10 @@ function TableView({ table }: { table: UnifiedTable }) {
   const exportCsv = async () => {
     let toastId: string | number | undefined;
     try {
-      const path = await saveDialog({ defaultPath: exportFileName(table.name), filters: [{ name: "CSV File", extensions: ["csv"] }] });
-      if (!path) return;
+      const name = exportFileName(table.name ?? "");
+      const defaultPath = await paths.resolveDirectory("download", name).catch(() => name);
+      const path = await saveDialog({ defaultPath, filters: [{ name: "CSV File", extensions: ["csv"] }] });
+      if (typeof path !== "string" || path === "") return; // cancelled
       toastId = toast.loading("Exporting CSV...");
       if (viewed.isSnapshot) {
         const snapshot = await readSnapshot(table.id);
