@@ -208,8 +208,10 @@ describe("tables workspace", () => {
     answerDialogs(parts, exported);
     await clickButton(app, "All Tables");
     await app.execute(`location.hash = "#/tables"; return true;`);
+    // Opened again, the file selects the entry it already has, on the page it was left at.
     execFileSync(binary, [csv], { env: app.env, timeout: 20000 });
-    await waitStatus(app, /^Showing 1-100 of 1,050 rows/);
+    await until(app, "sales.csv again", () => text(app, "[data-testid=table-name]"), (n) => n === "sales.csv");
+    await waitStatus(app, /^Showing [\d,]+-[\d,]+ of 1,050 rows/);
     await press(app, "d");
     await setField(app, "split-count", "3");
     // Enter in the count field (the toolbar's own "Split" button only opens this popover).
