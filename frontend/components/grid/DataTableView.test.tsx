@@ -2,6 +2,7 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeAll, describe, expect, it, vi } from "vitest";
+import { columnWidth, MAX_COLUMN_WIDTH, MIN_COLUMN_WIDTH } from "./cellFormat";
 import { DataTableView } from "./DataTableView";
 
 // jsdom lays nothing out: give the scroll area a window-sized box.
@@ -62,5 +63,30 @@ describe("DataTableView on wide tables and page changes", () => {
     expect(after).toBe(before);
     expect(within(after).getByRole("rowheader").textContent).toBe("101");
     expect(within(after).getAllByRole("gridcell")[1].textContent).toBe("100:1");
+  });
+});
+
+describe("DataTableView column widths and empty tables", () => {
+  it.each([
+    ["a one-letter column of digits", "n", ["1", "2"], MIN_COLUMN_WIDTH],
+    ["a medium column", "description", ["about twenty letters"], Math.round(20 * 8.2 + 24)],
+    ["a column of long text", "note", ["x".repeat(500)], MAX_COLUMN_WIDTH],
+    ["a long header over nulls", "h".repeat(80), [null], MAX_COLUMN_WIDTH],
+  ])("%s is %i px wide", (_, header, sample, width) => {
+    expect(columnWidth(header, sample)).toBe(width);
+  });
+
+  it("lays the cells out at those widths and cuts long text, keeping it as the tooltip", () => {
+    const long = "word ".repeat(100).trim();
+    render(<DataTableView columns={["n", "note"]} rows={[[1, long]]} />);
+    const [number, note] = within(screen.getAllByRole("row")[1]).getAllByRole("gridcell");
+    expect([number.style.width, note.style.width]).toEqual([`${MIN_COLUMN_WIDTH}px`, `${MAX_COLUMN_WIDTH}px`]);
+    expect(note.className).toContain("truncate");
+    expect(note.getAttribute("title")).toBe(long);
+  });
+
+  it('says "No data available" when there are no rows', () => {
+    render(<DataTableView columns={["a"]} rows={[]} />);
+    expect(screen.getByText("No data available")).toBeTruthy();
   });
 });

@@ -57,7 +57,7 @@ export const DataTableView = memo(function DataTableView({
   rows,
   firstRowNumber = 1,
   onHideColumn,
-  emptyText = "No rows",
+  emptyText = "No data available",
   ariaLabel,
   className,
 }: DataTableViewProps) {

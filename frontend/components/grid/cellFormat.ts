@@ -16,8 +16,12 @@ export function cellText(value: GridCell): string {
 // About the widest glyph advance of the grid's 13 px text (digits, with tabular figures, in the desktop's sans).
 const CHAR_WIDTH = 8.2;
 
+export const MIN_COLUMN_WIDTH = 150;
+/** Longer text is cut (with the whole text as the cell's tooltip). */
+export const MAX_COLUMN_WIDTH = 300;
+
 /** A column width from its header and the first rows' text, in pixels. */
 export function columnWidth(header: string, sample: readonly GridCell[]): number {
   const longest = sample.reduce<number>((n, v) => Math.max(n, v === null || v === undefined ? 4 : String(v).length), header.length + 3);
-  return Math.min(320, Math.max(88, Math.round(longest * CHAR_WIDTH + 24)));
+  return Math.min(MAX_COLUMN_WIDTH, Math.max(MIN_COLUMN_WIDTH, Math.round(longest * CHAR_WIDTH + 24)));
 }

@@ -19,7 +19,6 @@ export interface TableInfoDialogProps {
 const created = (ms: number) =>
   new Date(ms).toLocaleString("en-US", { month: "short", day: "numeric", year: "numeric", hour: "2-digit", minute: "2-digit" });
 
-
 export function TableInfoDialog({ open, onOpenChange, table, columns, selected, onToggle, onSelectAll }: TableInfoDialogProps) {
   const isShown = (c: string) => !selected || selected.length === 0 || selected.includes(c);
   const shown = columns.filter(isShown).length;
@@ -57,9 +56,12 @@ export function TableInfoDialog({ open, onOpenChange, table, columns, selected, 
                 <span className="text-xs text-muted-foreground tabular-nums">
                   {selected && selected.length > 0 ? `${shown} of ${columns.length} columns selected` : `${columns.length} columns`}
                 </span>
-                <Button size="sm" variant="secondary" onClick={() => onSelectAll(!allShown)}>
-                  {allShown ? "Deselect All" : "Select All"}
-                </Button>
+                {/* Deselect All leaves the first column; with one column there is nothing to deselect. */}
+                {(columns.length > 1 || !allShown) && (
+                  <Button size="sm" variant="secondary" onClick={() => onSelectAll(!allShown)}>
+                    {allShown ? "Deselect All" : "Select All"}
+                  </Button>
+                )}
               </div>
             )}
           </div>
@@ -77,8 +79,9 @@ export function TableInfoDialog({ open, onOpenChange, table, columns, selected, 
                   <button
                     type="button"
                     aria-pressed={isShown(c)}
+                    disabled={isShown(c) && shown === 1}
                     onClick={() => onToggle(c)}
-                    className="flex h-8 w-full cursor-default items-center gap-2 px-3 text-left outline-none hover:bg-hover focus-visible:bg-hover"
+                    className="flex h-8 w-full cursor-default items-center gap-2 px-3 text-left outline-none hover:bg-hover focus-visible:bg-hover disabled:opacity-60 disabled:hover:bg-transparent"
                   >
                     <span className="w-6 text-right text-xs text-muted-foreground tabular-nums">{i + 1}</span>
                     <span className={cn("flex size-4 items-center justify-center rounded border border-border", isShown(c) && "border-accent bg-accent text-accent-foreground")}>

@@ -119,6 +119,23 @@ describe("table screen", () => {
     expect(copied.split("\n").slice(0, 2)).toEqual(['id,"name, full"', "1,name 1"]);
   });
 
+  it("keeps at least one column: Deselect All leaves the first, and the last one shown cannot be hidden", async () => {
+    open(entry("deselect"));
+    await waitFor(() => expect(status()).toMatch(/^Showing 1-100/));
+    fireEvent.keyDown(window, { key: "i", ctrlKey: true });
+    fireEvent.click(await screen.findByRole("button", { name: "Deselect All" }));
+    // The grid is behind the open dialog, so hidden from the accessibility tree.
+    const headersShown = () => screen.getAllByRole("columnheader", { hidden: true }).map((h) => h.textContent?.trim());
+    await waitFor(() => expect(headersShown()).toEqual(["#", "id"]));
+    expect(screen.getByText("1 of 3 columns selected")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Select All" })).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Hide column id", hidden: true })).toBeNull();
+    const only = screen.getByRole("button", { name: /^1\s*id$/ });
+    expect(only.hasAttribute("disabled")).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "Select All" }));
+    await waitFor(() => expect(headersShown()).toEqual(["#", "id", "name, full", "price"]));
+  });
+
   it("copies the page with Ctrl+C, unless text is selected or a field has focus", async () => {
     open(entry("keys"));
     await waitFor(() => expect(status()).toMatch(/^Showing 1-100/));

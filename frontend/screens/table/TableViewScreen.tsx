@@ -147,6 +147,8 @@ function TableView({ table }: { table: UnifiedTable }) {
   const setColumnShown = (column: string, shown: boolean) => {
     const current = tableViewStore.getState().visibleColumns(viewed);
     const next = shown ? [...current.filter((c) => c !== column), column] : current.filter((c) => c !== column);
+    // An empty choice means "every column", so the last visible column stays.
+    if (next.length === 0) return;
     tableViewStore.getState().setSelectedColumns(table.id, next);
     toast.success(shown ? `Column "${column}" is now visible` : `Column "${column}" is now hidden`);
     void show();
@@ -340,7 +342,7 @@ function TableView({ table }: { table: UnifiedTable }) {
             columns={gridColumns}
             rows={gridRows}
             firstRowNumber={first}
-            onHideColumn={hideColumn}
+            onHideColumn={gridColumns.length > 1 ? hideColumn : undefined}
             className={loading ? "flex-1 opacity-60" : "flex-1"}
           />
         ) : (
@@ -385,7 +387,8 @@ function TableView({ table }: { table: UnifiedTable }) {
         selected={selected}
         onToggle={(c) => setColumnShown(c, !isShown(c))}
         onSelectAll={(all) => {
-          tableViewStore.getState().setSelectedColumns(table.id, all ? catalogueColumns : []);
+          // Deselect All keeps the first column: an empty choice would mean "every column".
+          tableViewStore.getState().setSelectedColumns(table.id, all ? catalogueColumns : catalogueColumns.slice(0, 1));
           void show();
         }}
       />
