@@ -126,7 +126,7 @@ describe("tables workspace", () => {
       app.execute(`return [...document.querySelectorAll("[role=grid][aria-label='Query results'] [role=gridcell]")].map((c) => c.textContent);`).then((r) => r.value);
     const outcome = await until(app, "the count or an error", async () => ((await bodyText(app)).match(/Error:\s*\n?.*/)?.[0] ?? (await cells())), (v) => typeof v === "string" || v.length > 0);
     assert.deepEqual(outcome, [String(ROWS)]);
-    assert.match(await text(app, "[data-testid=sql-results-title]"), /^Results \(1 rows?\)/);
+    assert.match(await text(app, "[data-testid=sql-results-title]"), /^Results \(1 row\)/);
     await app.execute(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
     await until(app, "the dialog closed", () => bodyText(app), (b) => !b.includes("SQL Query Builder"));
   });
@@ -138,7 +138,7 @@ describe("tables workspace", () => {
     await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
     await setField(app, "sql-query", "SELECT * FROM data WHERE id <= 500");
     await clickButton(app, "Execute");
-    await until(app, "the large result", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(100 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
+    await until(app, "the large result", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(500 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
     assert.match(await bodyText(app), /Large Result Set Detected/);
     await clickButton(app, "See all rows");
     await until(app, "the new table", () => text(app, "[data-testid=table-name]"), (n) => /^Query Results - /.test(n ?? ""));
@@ -171,7 +171,7 @@ describe("tables workspace", () => {
     await until(app, "the generated query", () => app.execute("return document.querySelector('[name=sql-query]').value;").then((r) => r.value), (v) => v.startsWith("SELECT name, price"));
     assert.ok(model.requests({ provider: "gemini" }).length >= 1, "the model was asked");
     await clickButton(app, "Execute");
-    await until(app, "the results", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(100 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
+    await until(app, "the results", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(984 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
   });
 
   it("saves a query result with the host's cell text unchanged", async (t) => {

@@ -15,6 +15,7 @@ vi.mock("./appDeps", () => ({
     findTable: async (): Promise<Partial<UnifiedTable>> => ({ id: "table-1", table_type: "local_parquet", filepath: "/data/t.parquet" }),
     findSnapshot: async () => null,
     executeSql: (...args: unknown[]) => executeSql(...args),
+    countRows: async () => 229,
   },
   appOpenResultDeps: {},
 }));
@@ -54,7 +55,7 @@ describe("SQL dialog", () => {
     const sql = screen.getByPlaceholderText("SELECT * FROM data WHERE...");
     fireEvent.change(sql, { target: { value: "SELECT * FROM data" } });
     fireEvent.keyDown(sql, { key: "Enter", ctrlKey: true });
-    await screen.findByText("Results (1 rows)");
+    await screen.findByText("Results (1 row)");
     expect(screen.getByText("• 1.23s")).toBeTruthy();
     expect(executeSql).toHaveBeenCalledWith({ csvData: null, inputPath: "/data/t.parquet", sql: "SELECT * FROM data" });
     expect(saveTransaction).toHaveBeenCalledWith("chat-1", "table-1", "t", "SELECT * FROM data", ["id", "code"], [["9007199254740993", "00123"]], 1, null, 1234.5);
@@ -72,11 +73,21 @@ describe("SQL dialog", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
+  it("titles a result the host cut at 100 rows with its total", async () => {
+    const csvData = ["n", ...Array.from({ length: 100 }, (_, i) => String(i))].join("\n");
+    executeSql.mockResolvedValue({ csvData, outputPath: "/q/query_result_1.csv", executionTime: 2 });
+    open();
+    fireEvent.change(screen.getByPlaceholderText("SELECT * FROM data WHERE..."), { target: { value: "SELECT * FROM data" } });
+    fireEvent.click(screen.getByRole("button", { name: /Execute/ }));
+    expect((await screen.findByTestId("sql-results-title")).textContent).toMatch(/^Results \(229 rows - showing first 100\)/);
+    expect(screen.getByText("Large Result Set Detected")).toBeTruthy();
+  });
+
   it("records nothing with no chat open", async () => {
     open();
     fireEvent.change(screen.getByPlaceholderText("SELECT * FROM data WHERE..."), { target: { value: "SELECT 1" } });
     fireEvent.click(screen.getByRole("button", { name: /Execute/ }));
-    await screen.findByText("Results (1 rows)");
+    await screen.findByText("Results (1 row)");
     expect(saveTransaction).not.toHaveBeenCalled();
   });
 

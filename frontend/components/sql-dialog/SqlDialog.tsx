@@ -100,17 +100,17 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
       if (chatId) {
         await useDataStore
           .getState()
-          .saveTransaction(chatId, tableSchema.tableId, tableSchema.name, sql, answer.columns, answer.rows, answer.rows.length, answer.outputPath, answer.executionTime);
+          .saveTransaction(chatId, tableSchema.tableId, tableSchema.name, sql, answer.columns, answer.rows, answer.totalRows, answer.outputPath, answer.executionTime);
         useChatStore.getState().addTransaction({
           tableId: tableSchema.tableId,
           tableName: tableSchema.name,
           sqlQuery: sql,
           resultColumns: answer.columns,
           resultRows: answer.rows,
-          rowCount: answer.rows.length,
+          rowCount: answer.totalRows,
         });
       }
-      toast.success("Query executed successfully", { description: `${answer.rows.length} row(s) returned` });
+      toast.success("Query executed successfully", { description: `${answer.totalRows} row(s) returned` });
     } catch (e) {
       const message = messageOf(e);
       setError(message);
@@ -280,7 +280,7 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
               <section aria-label="Results" className="flex min-h-[320px] min-w-0 flex-1 flex-col gap-2">
                 <div className="flex items-center gap-2">
                   <h3 className="min-w-0 flex-1 truncate text-[13px] font-semibold text-foreground tabular-nums" data-testid="sql-results-title">
-                    {resultsTitle(result.rows.length, !!result.outputPath)}
+                    {resultsTitle(result.totalRows, !!result.outputPath)}
                     <span className="ml-1.5 font-normal text-muted-foreground">• {formatExecutionTime(result.executionTime)}</span>
                   </h3>
                   <Button size="sm" onClick={() => void save()}>
