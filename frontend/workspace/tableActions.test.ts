@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { exportFileName, formatFileSize, formatLoadTime, landingSplitError, pageAsCsv, sampleRowsOf, tableSplitError } from "./tableActions";
+import { columnTypes, exportFileName, formatFileSize, formatLoadTime, landingSplitError, pageAsCsv, sampleRowsOf, tableSplitError } from "./tableActions";
 
 const page = { columns: ["a", "b, c"], data: { a: [1, null], "b, c": ['x"y', "z"] }, total_rows: 2, page: 0, page_size: 100 };
 
@@ -40,6 +40,24 @@ describe("table actions", () => {
   ])("offers %j for export as %j", (name, file) => {
     expect(exportFileName(name)).toBe(file);
     expect(exportFileName(name)).not.toMatch(/[\\/]/);
+  });
+
+  it("reads each column's type from the values of the page", () => {
+    const data = {
+      n: [1, null, 3],
+      price: [1, 2.5, null],
+      code: ["00501", "00502", null],
+      flag: [true, false, null],
+      mixed: [1, "a", null],
+      empty: [null, null, null],
+    };
+    expect(columnTypes({ columns: Object.keys(data), data, total_rows: 3, page: 0, page_size: 100 })).toEqual({
+      n: "integer",
+      price: "decimal",
+      code: "text",
+      flag: "boolean",
+      mixed: "text",
+    });
   });
 
   it("gives the SQL dialog text and numbers, empty text for null", () => {

@@ -44,6 +44,31 @@ export function sampleRowsOf(data: TableData, columns: readonly string[], limit 
     .map((row) => row.map((v) => (v === null || v === undefined ? "" : typeof v === "string" || typeof v === "number" ? v : String(v))));
 }
 
+export type ColumnType = "integer" | "decimal" | "text" | "boolean";
+
+/**
+ * Each column's type as the table engine sent its values on the page shown:
+ * JSON numbers (integer or decimal), text, true/false. A column with only
+ * nulls on the page, or not on it (hidden), has none here.
+ */
+export function columnTypes(data: TableData): Record<string, ColumnType> {
+  const types: Record<string, ColumnType> = {};
+  for (const [column, values] of Object.entries(data.data)) {
+    let type: ColumnType | null = null;
+    for (const v of values) {
+      if (v === null || v === undefined) continue;
+      const seen: ColumnType = typeof v === "boolean" ? "boolean" : typeof v === "number" ? (Number.isInteger(v) ? "integer" : "decimal") : "text";
+      if (type === null || (type === "integer" && seen === "decimal")) type = seen;
+      else if (type !== seen && !(type === "decimal" && seen === "integer")) {
+        type = "text";
+        break;
+      }
+    }
+    if (type) types[column] = type;
+  }
+  return types;
+}
+
 /** "1.50 KB"; "<n> B" below 1 KB; "Unknown" for 0. */
 export function formatFileSize(bytes: number | null | undefined): string {
   if (!bytes) return "Unknown";

@@ -241,6 +241,27 @@ describe("tables workspace", () => {
     await until(app, "the landing screen", () => bodyText(app), (b) => b.includes("Work with your"));
   });
 
+  it("opens the SQL dialog at the smallest window size with the query and Execute in view and the focus in the query", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    await app.request("POST", app.s("/window/rect"), { width: 600, height: 400 });
+    try {
+      await until(app, "the small window", () => app.execute("return [innerWidth, innerHeight];").then((r) => r.value), ([w, h]) => w <= 600 && h <= 400);
+      await waitStatus(app, /^Showing/);
+      await press(app, "k");
+      await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
+      await new Promise((r) => setTimeout(r, 300));
+      const seen = await app.execute(`
+        const inView = (el) => { const r = el.getBoundingClientRect(); return r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth && r.height > 0; };
+        const query = document.querySelector("[name=sql-query]");
+        const execute = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Execute");
+        return { focused: document.activeElement === query, query: inView(query), execute: inView(execute) };`);
+      assert.deepEqual(seen.value, { focused: true, query: true, execute: true });
+      await app.execute(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
+    } finally {
+      await app.request("POST", app.s("/window/rect"), { width: 1280, height: 800 });
+    }
+  });
+
   it("imports only the CSV of a drop of a .txt and a .csv", async (t) => {
     if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
     // The host's drop target delivers these events; here the page receives them as it would.

@@ -8,6 +8,17 @@ export function isNumericCell(value: GridCell): boolean {
   return typeof value === "number" || (typeof value === "string" && NUMERIC_TEXT.test(value));
 }
 
+/** A column reads as numbers when it has a value and every value is a number; nulls do not count either way. */
+export function isNumberColumn(values: readonly GridCell[]): boolean {
+  let any = false;
+  for (const v of values) {
+    if (v === null || v === undefined) continue;
+    if (!isNumericCell(v)) return false;
+    any = true;
+  }
+  return any;
+}
+
 export function cellText(value: GridCell): string {
   if (value === null || value === undefined) return "null";
   return String(value);

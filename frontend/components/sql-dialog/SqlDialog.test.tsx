@@ -62,6 +62,11 @@ describe("SQL dialog", () => {
     expect(useChatStore.getState().transactions).toEqual([expect.objectContaining({ tableId: "table-1", resultRows: [["9007199254740993", "00123"]], rowCount: 1 })]);
   });
 
+  it("opens with the focus in the query, not on the close button", async () => {
+    open();
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByPlaceholderText("SELECT * FROM data WHERE...")));
+  });
+
   it("shows a one-column result in the grid", async () => {
     executeSql.mockResolvedValue({ csvData: "count_star()\n229\n", outputPath: null, executionTime: 2 });
     open();

@@ -2,7 +2,7 @@ import { Check } from "lucide-react";
 import { Button } from "../../components/ui/Button";
 import { cn } from "../../components/ui/cn";
 import type { UnifiedTable } from "../../store/types";
-import { formatFileSize, TABLE_TYPE_LABELS } from "../../workspace/tableActions";
+import { formatFileSize, TABLE_TYPE_LABELS, type ColumnType } from "../../workspace/tableActions";
 import { WorkspaceModal } from "./WorkspaceModal";
 
 export interface TableInfoDialogProps {
@@ -12,6 +12,8 @@ export interface TableInfoDialogProps {
   columns: string[];
   /** The chosen columns; undefined when nothing was chosen (all are shown). */
   selected: string[] | undefined;
+  /** Types of the columns on the page shown. */
+  types: Record<string, ColumnType>;
   onToggle(column: string): void;
   onSelectAll(all: boolean): void;
 }
@@ -19,7 +21,7 @@ export interface TableInfoDialogProps {
 const created = (ms: number) =>
   new Date(ms).toLocaleString("en-US", { month: "short", day: "numeric", year: "numeric", hour: "2-digit", minute: "2-digit" });
 
-export function TableInfoDialog({ open, onOpenChange, table, columns, selected, onToggle, onSelectAll }: TableInfoDialogProps) {
+export function TableInfoDialog({ open, onOpenChange, table, columns, selected, types, onToggle, onSelectAll }: TableInfoDialogProps) {
   const isShown = (c: string) => !selected || selected.length === 0 || selected.includes(c);
   const shown = columns.filter(isShown).length;
   const allShown = shown === columns.length;
@@ -88,6 +90,7 @@ export function TableInfoDialog({ open, onOpenChange, table, columns, selected, 
                       {isShown(c) && <Check aria-hidden className="size-3" />}
                     </span>
                     <span className="min-w-0 flex-1 truncate font-mono text-xs">{c}</span>
+                    {types[c] && <span className="shrink-0 font-mono text-[11px] text-muted-foreground">{types[c]}</span>}
                   </button>
                 </li>
               ))}

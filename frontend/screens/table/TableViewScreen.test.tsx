@@ -123,6 +123,8 @@ describe("table screen", () => {
     open(entry("deselect"));
     await waitFor(() => expect(status()).toMatch(/^Showing 1-100/));
     fireEvent.keyDown(window, { key: "i", ctrlKey: true });
+    // The schema lists each column with its type, as the page's values came from the engine.
+    expect((await screen.findAllByRole("button", { pressed: true })).map((b) => b.textContent)).toEqual(["1idinteger", "2name, fulltext", "3priceinteger"]);
     fireEvent.click(await screen.findByRole("button", { name: "Deselect All" }));
     // The grid is behind the open dialog, so hidden from the accessibility tree.
     const headersShown = () => screen.getAllByRole("columnheader", { hidden: true }).map((h) => h.textContent?.trim());
@@ -130,7 +132,7 @@ describe("table screen", () => {
     expect(screen.getByText("1 of 3 columns selected")).toBeTruthy();
     expect(screen.getByRole("button", { name: "Select All" })).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Hide column id", hidden: true })).toBeNull();
-    const only = screen.getByRole("button", { name: /^1\s*id$/ });
+    const only = screen.getByRole("button", { name: /^1\s*id\s*integer$/ });
     expect(only.hasAttribute("disabled")).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "Select All" }));
     await waitFor(() => expect(headersShown()).toEqual(["#", "id", "name, full", "price"]));

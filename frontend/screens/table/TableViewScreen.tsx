@@ -22,7 +22,7 @@ import { useDataStore } from "../../store/useDataStore";
 import { useDBStore } from "../../store/useDBStore";
 import { pageRows, toCsv } from "../../workspace/csvText";
 import { PAGE_SIZE, pageCount } from "../../workspace/pageKey";
-import { exportFileName, formatLoadTime, pageAsCsv, parseColumnNames, sampleRowsOf } from "../../workspace/tableActions";
+import { columnTypes, exportFileName, formatLoadTime, pageAsCsv, parseColumnNames, sampleRowsOf } from "../../workspace/tableActions";
 import { isMissingFileError, messageOf, type ViewedTable } from "../../workspace/tableView";
 import { pageCache, TABLE_DATA_NOT_FOUND, tableViewStore, useTableView } from "../../workspace/useTableView";
 import { FileNotFoundDialog } from "./FileNotFoundDialog";
@@ -109,6 +109,7 @@ function TableView({ table }: { table: UnifiedTable }) {
   const visible = useMemo(() => (selected && selected.length > 0 ? selected : catalogueColumns.length > 0 ? catalogueColumns : (shownData?.columns ?? [])), [selected, catalogueColumns, shownData]);
   const gridColumns = useMemo(() => (shownData ? visible.filter((c) => c in shownData.data) : []), [shownData, visible]);
   const gridRows = useMemo(() => (shownData ? pageRows(gridColumns, shownData.data) : []), [shownData, gridColumns]);
+  const shownTypes = useMemo(() => (shownData ? columnTypes(shownData) : {}), [shownData]);
 
   // Time from asking for a page to the frame that shows it, for the benchmark.
   const asked = useRef<{ page: number; at: number } | null>(null);
@@ -385,6 +386,7 @@ function TableView({ table }: { table: UnifiedTable }) {
         table={table}
         columns={catalogueColumns}
         selected={selected}
+        types={shownTypes}
         onToggle={(c) => setColumnShown(c, !isShown(c))}
         onSelectAll={(all) => {
           // Deselect All keeps the first column: an empty choice would mean "every column".
