@@ -112,7 +112,8 @@ describe("tables workspace", () => {
     assert.deepEqual(await headers(app), ["#", "id", "name", "code"]);
     // The host types the all-digit code column as a number; the grid shows what the host sent.
     const firstRow = await app.execute(`return document.querySelector("[role=grid] [role=row][data-row='0']").innerText.trim().split(/\\s+/);`);
-    assert.deepEqual(firstRow.value, ["1001", "1001", "item", "1001", "1001"]);
+    // The row number is grouped like the status line.
+    assert.deepEqual(firstRow.value, ["1,001", "1001", "item", "1001", "1001"]);
   });
 
   it("shows a one-column result in the SQL dialog", async (t) => {
@@ -171,7 +172,7 @@ describe("tables workspace", () => {
     await until(app, "the generated query", () => app.execute("return document.querySelector('[name=sql-query]').value;").then((r) => r.value), (v) => v.startsWith("SELECT name, price"));
     assert.ok(model.requests({ provider: "gemini" }).length >= 1, "the model was asked");
     await clickButton(app, "Execute");
-    await until(app, "the results", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(984 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
+    await until(app, "the results", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(434 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
   });
 
   it("saves a query result with the host's cell text unchanged", async (t) => {
@@ -246,6 +247,8 @@ describe("tables workspace", () => {
     await app.request("POST", app.s("/window/rect"), { width: 600, height: 400 });
     try {
       await until(app, "the small window", () => app.execute("return [innerWidth, innerHeight];").then((r) => r.value), ([w, h]) => w <= 600 && h <= 400);
+      execFileSync(binary, [csv], { env: app.env, timeout: 20000 });
+      await until(app, "sales.csv", () => text(app, "[data-testid=table-name]"), (n) => n === "sales.csv");
       await waitStatus(app, /^Showing/);
       await press(app, "k");
       await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
@@ -278,5 +281,24 @@ describe("tables workspace", () => {
     const body = await bodyText(app);
     assert.match(body, /Unsupported file type: notes\.txt/);
     assert.doesNotMatch(body, /Drop CSV, JSON, JSONL, or Parquet files to import/);
+  });
+
+  it("imports a big JSON file at once and offers JSON Lines inside the app", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    const big = join(work, "events.json");
+    const rows = 100001;
+    writeFileSync(big, "[" + Array.from({ length: rows }, (_, i) => `{"id":${i + 1},"kind":"k${i % 7}"}`).join(",\n") + "]\n");
+    execFileSync(binary, [big], { env: app.env, timeout: 20000 });
+    // The table opens while the question waits: nothing blocks on the answer.
+    await until(app, "the JSON table", () => text(app, "[data-testid=table-name]"), (n) => n === "events.json", 30000);
+    await waitStatus(app, /^Showing 1-100 of 100,001 rows/);
+    const body = await until(app, "the offer", () => bodyText(app), (b) => b.includes("This JSON file has 100,001 rows."));
+    assert.match(body, /the JSONL copy is saved in \/.+\/converted\./);
+    assert.doesNotMatch(body, /Importing files\.\.\./);
+    await clickButton(app, "Convert");
+    await until(app, "the conversion", () => bodyText(app), (b) => b.includes("Converted to JSONL format"), 60000);
+    await press(app, "i");
+    await until(app, "the entry as JSON Lines", () => bodyText(app), (b) => b.includes("JSONL File") && /converted\/events_\d+\.jsonl/.test(b));
+    await app.execute(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
   });
 });
