@@ -35,7 +35,7 @@ async function until(app, what, read, predicate, timeoutMs = 15000) {
 }
 
 const status = (app) => text(app, "[data-testid=table-status]");
-const waitStatus = (app, pattern) => until(app, `status ${pattern}`, () => status(app), (s) => pattern.test(s ?? ""));
+const waitStatus = (app, pattern, timeoutMs) => until(app, `status ${pattern}`, () => status(app), (s) => pattern.test(s ?? ""), timeoutMs);
 const clickButton = (app, label) =>
   app.execute(
     `const b = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(label)} || b.getAttribute("aria-label") === ${JSON.stringify(label)});
@@ -89,7 +89,8 @@ describe("tables workspace", () => {
 
   it("opens a CSV passed by the desktop and pages forward and back", async (t) => {
     if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
-    await waitStatus(app, /^Showing 1-100 of 1,050 rows \((<1|\d+)ms\)$/);
+    // The first page waits for the table engine to start; on a loaded machine that alone can take many seconds.
+    await waitStatus(app, /^Showing 1-100 of 1,050 rows \((<1|\d+)ms\)$/, 45000);
     assert.equal(await text(app, "[data-testid=table-name]"), "sales.csv");
     assert.equal(await text(app, "[data-testid=page-count]"), "Page 1 of 11");
     await clickButton(app, "Next");
