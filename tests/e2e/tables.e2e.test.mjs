@@ -229,6 +229,17 @@ describe("tables workspace", () => {
     await until(app, "the export", () => Promise.resolve(existsSync(exported) && readFileSync(exported, "utf8").split("\n").filter(Boolean).length), (n) => n === ROWS + 1);
   });
 
+  it("cancels an export quietly", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    if (!dialogQueueAvailable()) return t.skip("the host has no test answer queue for file dialogs yet (GRIDWREN_TEST_DIALOG_ANSWERS)");
+    await waitStatus(app, /^Showing/);
+    answerDialogs(null);
+    await press(app, "s");
+    await new Promise((r) => setTimeout(r, 1500));
+    const body = await bodyText(app);
+    assert.doesNotMatch(body, /Failed to export CSV|Exporting CSV|is not an object|undefined/);
+  });
+
   it("shows File Not Found when the table's file is gone", async (t) => {
     if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
     const gone = join(work, "gone.csv");
