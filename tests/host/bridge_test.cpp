@@ -32,9 +32,16 @@ struct Report {
 
 // Eleven columns, as the table catalogue's rows have: more than fit in an
 // object's inline slots, with nulls, numbers past 2^31 and JSON text in a column.
+// A page's worth of rows per answer: enough objects for WebKit's garbage
+// collector to run while answers are in flight.
+constexpr int kRowsPerAnswer = 60;
+constexpr int kRounds = 20;
+constexpr int kCallsPerRound = 60;
+constexpr int kCalls = kRounds * kCallsPerRound;
+
 json catalogue_rows(std::int64_t n) {
   json rows = json::array();
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < kRowsPerAnswer; ++r) {
     const std::string id = "table-" + std::to_string(n) + "-" + std::to_string(r);
     rows.push_back({{"id", id},
                     {"name", "file " + std::to_string(n) + "." + std::to_string(r) + ".csv"},
@@ -51,18 +58,36 @@ json catalogue_rows(std::int64_t n) {
   return rows;
 }
 
-// The page's side: 400 calls, 40 at a time, half answered from the worker pool
-// and half from the blocking pool; it hands every answer back for checking.
+// The digest the page reports for each answer: FNV-1a over its JSON text with
+// the keys sorted (WebKit does not keep the order of an object's keys on the
+// way to the page; nlohmann's dump sorts them too).
+std::uint32_t digest(const std::string& text) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+// The page's side: 1,200 calls, 60 at a time, half answered from the worker pool
+// and half from the blocking pool; it reports a digest of every answer.
 constexpr const char* kPage = R"(<!doctype html><html><body><script>
 const bridge = window.webkit.messageHandlers.gridwren;
+const sorted = (v) => Array.isArray(v) ? v.map(sorted)
+  : v && typeof v === "object" ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, sorted(v[k])])) : v;
+function digest(value) {
+  const text = JSON.stringify(sorted(value));
+  let h = 2166136261;
+  for (let i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), 16777619) >>> 0;
+  return h;
+}
 (async () => {
   const answers = [];
   const failures = [];
-  for (let round = 0; round < 10; round++) {
-    await Promise.all(Array.from({ length: 40 }, async (_, k) => {
-      const n = round * 40 + k;
+  const [rounds, perRound] = [ROUNDS, PER_ROUND];
+  for (let round = 0; round < rounds; round++) {
+    await Promise.all(Array.from({ length: perRound }, async (_, k) => {
+      const n = round * perRound + k;
       try {
-        answers[n] = await bridge.postMessage({ cmd: n % 2 ? "rows_on_worker" : "rows_on_blocking", args: { n } });
+        answers[n] = digest(await bridge.postMessage({ cmd: n % 2 ? "rows_on_worker" : "rows_on_blocking", args: { n } }));
       } catch (e) {
         failures.push(`${n}: ${e && e.message}`);
       }
@@ -148,16 +173,19 @@ class BridgeTest : public ::testing::Test {
 };
 
 TEST_F(BridgeTest, HundredsOfAnswersFinishedOnPoolThreadsArriveWholeAndInTheirOwnPromises) {
-  webkit_web_view_load_html(view, kPage, "http://127.0.0.1/");
-  ASSERT_TRUE(turn_loop_until([&] { return report.has_value(); }, std::chrono::seconds(90)))
+  std::string page = kPage;
+  for (const auto& [name, value] : {std::pair{std::string("ROUNDS"), kRounds}, {"PER_ROUND", kCallsPerRound}})
+    page.replace(page.find(name), name.size(), std::to_string(value));
+  webkit_web_view_load_html(view, page.c_str(), "http://127.0.0.1/");
+  ASSERT_TRUE(turn_loop_until([&] { return report.has_value(); }, std::chrono::seconds(180)))
       << "the page never reported: an answer was lost or the host stopped";
   EXPECT_EQ((*report)["failures"], json::array());
   const json& answers = (*report)["answers"];
-  ASSERT_EQ(answers.size(), 400u);
+  ASSERT_EQ(answers.size(), static_cast<std::size_t>(kCalls));
   int wrong = 0;
-  for (std::int64_t n = 0; n < 400; ++n) {
-    if (answers[n] != catalogue_rows(n) && ++wrong <= 3)
-      ADD_FAILURE() << "call " << n << " answered " << answers[n].dump();
+  for (std::int64_t n = 0; n < kCalls; ++n) {
+    if (answers[n] != digest(catalogue_rows(n).dump()) && ++wrong <= 3)
+      ADD_FAILURE() << "call " << n << " answered wrong";
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ((*report)["late"], catalogue_rows(7)) << "an answer given after WebKit renewed its script context";
