@@ -252,5 +252,80 @@ TEST_F(SqlFacilityTest, ConcurrentCallsAllLandAndEveryConnectionEnforcesForeignK
       HasSubstr("FOREIGN KEY constraint failed"));
 }
 
+// The sidebar's catalogue read: eleven columns, two of them from a joined
+// table that some entries lack. Every row must come back with every column
+// under its own name, also while writers add entries beside many readers.
+TEST_F(SqlFacilityTest, TheElevenColumnCatalogueReadAnswersEveryColumnOfEveryRowUnderLoad) {
+  constexpr const char* kCatalogue =
+      "SELECT lt.*, tf.filepath, tf.filesize, tf.modified_at"
+      "  FROM logical_tables lt LEFT JOIN table_files tf ON tf.table_id = lt.id ORDER BY lt.created_at";
+  auto entry = [](int i) {
+    const std::string id = "table-" + std::to_string(1765000000000LL + i) + "-abcdefghi";
+    const bool has_file = i % 4 != 3;
+    return json{{"id", id},
+                {"name", "file " + std::to_string(i) + ".csv"},
+                {"table_type", has_file ? "local_csv" : "table_data"},
+                {"database_id", nullptr},
+                {"column_names", i % 5 == 0 ? json(nullptr) : json(R"(["id","name","price","code"])")},
+                {"num_rows", i % 5 == 0 ? json(nullptr) : json(1000 * i + 7)},
+                {"created_at", 1765000000000LL + i},
+                {"updated_at", 1765000000500LL + i},
+                {"filepath", has_file ? json("/data/tables/" + std::to_string(i) + ".csv") : json(nullptr)},
+                {"filesize", has_file ? json(4096LL * i + 1) : json(nullptr)},
+                {"modified_at", has_file && i % 2 == 0 ? json(1764000000000LL + i) : json(nullptr)}};
+  };
+  auto insert = [&](int i) {
+    const json e = entry(i);
+    execute(
+        "INSERT INTO logical_tables (id, name, table_type, database_id, column_names, num_rows, created_at, "
+        "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+        json::array({e["id"], e["name"], e["table_type"], e["database_id"], e["column_names"], e["num_rows"],
+                     e["created_at"], e["updated_at"]}));
+    if (!e["filepath"].is_null()) {
+      execute(
+          "INSERT INTO table_files (id, table_id, filepath, filesize, modified_at, created_at, updated_at)"
+          " VALUES ($1, $2, $3, $4, $5, $6, $6)",
+          json::array(
+              {"file-" + std::to_string(i), e["id"], e["filepath"], e["filesize"], e["modified_at"], e["created_at"]}));
+    }
+  };
+  constexpr int kFirst = 25;
+  for (int i = 0; i < kFirst; ++i) insert(i);
+  json expected = json::array();
+  for (int i = 0; i < kFirst; ++i) expected.push_back(entry(i));
+  ASSERT_EQ(select(kCatalogue), expected);
+
+  // Readers in a crowd, writers adding entries after the first 25 meanwhile:
+  // each answer is the first 25 entries exactly, followed by some of the new ones.
+  constexpr int kReads = 80;
+  std::vector<std::promise<Outcome>> answers(kReads);
+  for (int i = 0; i < kReads; ++i) {
+    commands_.dispatcher().dispatch("sql.select", {{"db", kDb}, {"query", kCatalogue}}, test::kAppCaller,
+                                    [&answers, i](Outcome o) { answers[i].set_value(std::move(o)); });
+  }
+  std::thread writer([&] {
+    for (int i = kFirst; i < kFirst + 10; ++i) insert(i);
+  });
+  for (int i = 0; i < kReads; ++i) {
+    Outcome o = answers[i].get_future().get();
+    ASSERT_TRUE(o.ok()) << i << ": " << o.error();
+    const json& rows = o.value();
+    ASSERT_GE(rows.size(), static_cast<std::size_t>(kFirst)) << i;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      ASSERT_EQ(rows[r], entry(static_cast<int>(r))) << "answer " << i << ", row " << r;
+    }
+  }
+  writer.join();
+
+  // Past nine and ten columns, names that sort apart from their position keep their values.
+  std::string wide = "SELECT ";
+  json wide_row = json::object();
+  for (int c = 1; c <= 14; ++c) {
+    wide += (c > 1 ? ", " : "") + std::to_string(c * 11) + " AS c" + std::to_string(c);
+    wide_row["c" + std::to_string(c)] = c * 11;
+  }
+  EXPECT_EQ(select(wide), json::array({wide_row}));
+}
+
 }  // namespace
 }  // namespace gw::testing

@@ -21,7 +21,9 @@ void attach_bridge(WebKitWebView* view, const Dispatcher& dispatcher, std::strin
 
 // Decodes one bridge message, runs it with the caller's rights and answers the
 // page's promise on the main thread. Shared by the main view and browser views.
+// `view`, when given, is where a fresh script context is found for an answer
+// that comes long after its question (see bridge.cpp).
 void dispatch_bridge_message(const Dispatcher& dispatcher, JSCValue* message, WebKitScriptMessageReply* reply,
-                             const Caller& caller);
+                             const Caller& caller, WebKitWebView* view = nullptr);
 
 }  // namespace gw::platform::gtk

@@ -14,17 +14,17 @@ std::string event_dispatch_script(std::string_view event, const json& payload) {
          payload.dump(-1, ' ', true, json::error_handler_t::replace) + ");";
 }
 
-ViewEventEmitter::ViewEventEmitter(WebKitWebView* view) : view_(retain(view)) {}
+ViewEventEmitter::ViewEventEmitter(WebKitWebView* view) : view_(share_on_main(retain(view))) {}
 
 ViewEventEmitter::~ViewEventEmitter() = default;
 
 void ViewEventEmitter::emit(std::string_view event, const json& payload) {
   std::string script = event_dispatch_script(event, payload);
-  // The job holds its own reference: the view may be gone from the window by the time it runs.
-  std::shared_ptr<WebKitWebView> view(retain(view_.get()));
-  post_to_main([view, script = std::move(script)] {
+  // The job shares the emitter's owner, taking no WebKit reference on this
+  // thread: the view may be gone from the window by the time the job runs.
+  post_to_main([view = view_, script = std::move(script)] {
     // Delivery failures (no listener, page reloading) are ignored by design.
-    webkit_web_view_evaluate_javascript(view.get(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view->get(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }
 
