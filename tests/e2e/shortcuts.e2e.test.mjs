@@ -1,6 +1,7 @@
 // Every shortcut the help screen lists, pressed as a person would (X key events from xdotool into the focused
 // window), on every screen it is listed for: the general ones on the tables landing, one table and the chat
-// screen; the table ones on a table; the SQL dialog's in the dialog.
+// screen; the table ones on a table; the SQL dialog's in the dialog. And the toasts those actions raise lie over
+// no control, at the window's default size and at its smallest.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -170,5 +171,76 @@ describe("keyboard shortcuts in the real app", () => {
     await waitUntil("the result", () => run(`return !!document.querySelector("[data-testid=sql-results-title]");`), 20000);
     assert.match(await run(`return document.querySelector("section[aria-label=Results]").innerText;`), /\b250\b[\s\S]*\b500\b/);
     await closeDialogs();
+  });
+
+  describe("toasts cover no control", () => {
+    // Every visible control outside the toasts that a toast's box overlaps: any control, or in a dialog that
+    // fills the smallest window (where any place covers some of its scrolling body) the window's chrome and the
+    // dialog's own title and close button.
+    const ANY_CONTROL = "button, a[href], input, textarea, select, [role=tab], [role=menuitem]";
+    const CHROME = "nav button, header button, header a[href], [role=tab], [role=dialog] button[aria-label=Close], [role=dialog] h2";
+    const coveredControls = (selector) =>
+      run(`
+        const toasts = [...document.querySelectorAll("[data-sonner-toast]")].map((t) => t.getBoundingClientRect());
+        if (!toasts.length) return null;
+        const controls = [...document.querySelectorAll(arguments[0])]
+          // Controls behind an open modal dialog are out of reach (hidden from the page's user) until it closes.
+          .filter((el) => !el.closest("[data-sonner-toaster], [aria-hidden=true], [inert]") && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== "hidden");
+        const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        return controls
+          .filter((el) => { const r = el.getBoundingClientRect(); return r.width > 0 && r.height > 0 && toasts.some((t) => overlaps(t, r)); })
+          .map((el) => el.getAttribute("aria-label") || el.textContent.trim().slice(0, 30) || el.tagName);
+      `, [selector]);
+    const settled = async (what) => {
+      await waitUntil(what, async () => /\S/.test(await toasts()));
+      await new Promise((r) => setTimeout(r, 600)); // the toast's entry motion
+    };
+    const sizes = [
+      [1280, 800],
+      [600, 400],
+    ];
+    for (const [width, height] of sizes) {
+      const cases = [
+        ["an import's", async () => {
+          const file = join(work, `toast-${width}.csv`);
+          writeCsv(file, 3);
+          answerNextDialog(file);
+          press("ctrl+o");
+          await waitUntil("the import toast", async () => /Imported: toast-/.test(await toasts()), 20000);
+        }],
+        ["a refresh's", async () => {
+          await goTo(tableHash);
+          await waitUntil("the first page", async () => /^Showing 1-100 of 250 rows/.test(await status()));
+          press("ctrl+r");
+        }],
+        ["a query's, over the SQL dialog", async () => {
+          await goTo(tableHash);
+          await waitUntil("the first page", async () => /^Showing 1-100 of 250 rows/.test(await status()));
+          press("ctrl+k");
+          await waitUntil("the SQL dialog", async () => /SQL Query/.test(await dialogText()));
+          await run(
+            `const field = document.querySelector("[name=sql-query]");
+             Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(field, "SELECT id, name FROM data LIMIT 3");
+             field.dispatchEvent(new Event("input", { bubbles: true }));
+             field.focus();`,
+          );
+          press("ctrl+Return");
+        }],
+      ];
+      for (const [name, raise] of cases) {
+        it(`${name} toast at ${width}×${height}`, async () => {
+          xdotool("windowsize", "--sync", windowId, String(width), String(height));
+          await waitUntil("the window size", async () => (await run("return window.innerWidth;")) === width);
+          await dismissToasts();
+          await waitUntil("no toast", async () => (await toasts()) === "");
+          await raise();
+          await settled(`${name} toast`);
+          const fillsWindow = name.includes("dialog") && height <= 400;
+          assert.deepEqual(await coveredControls(fillsWindow ? CHROME : ANY_CONTROL), []);
+          await dismissToasts();
+          await closeDialogs();
+        });
+      }
+    }
   });
 });

@@ -7,6 +7,7 @@
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/event_emitter.h"
 #include "platform/gtk/file_drop_target.h"
+#include "platform/gtk/first_paint.h"
 #include "platform/gtk/owned_webkit.h"
 
 namespace gw::platform::gtk {
@@ -93,6 +94,7 @@ MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions&
   gtk_overlay_set_child(overlay_, GTK_WIDGET(view));
   gtk_window_set_child(window_, GTK_WIDGET(overlay_));
   if (options.file_drop) attach_file_drop_target(window_, view, options.file_drop);
+  paint_before_page(window_, view);
 
   webkit_web_view_load_uri(view, options.start_uri.c_str());
   gtk_window_present(window_);
