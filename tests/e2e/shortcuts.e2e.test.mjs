@@ -174,11 +174,11 @@ describe("keyboard shortcuts in the real app", () => {
   });
 
   describe("toasts cover no control", () => {
-    // Every visible control outside the toasts that a toast's box overlaps: any control, or in a dialog that
-    // fills the smallest window (where any place covers some of its scrolling body) the window's chrome and the
-    // dialog's own title and close button.
+    // Every visible control outside the toasts that a toast's box overlaps: any control, or only the window's
+    // chrome (rail, headers, tabs, a dialog's title and close button) and the message field.
     const ANY_CONTROL = "button, a[href], input, textarea, select, [role=tab], [role=menuitem]";
-    const CHROME = "nav button, header button, header a[href], [role=tab], [role=dialog] button[aria-label=Close], [role=dialog] h2";
+    const CHROME =
+      "nav button, header button, header a[href], [role=tab], [role=dialog] button[aria-label=Close], [role=dialog] h2, textarea[aria-label=Message], button[aria-label='Send message'], button[aria-label='Upload file']";
     const coveredControls = (selector) =>
       run(`
         const toasts = [...document.querySelectorAll("[data-sonner-toast]")].map((t) => t.getBoundingClientRect());
@@ -226,6 +226,16 @@ describe("keyboard shortcuts in the real app", () => {
           );
           press("ctrl+Return");
         }],
+        ["a chat's, with no provider set up", async () => {
+          await goTo("/chats");
+          await run(
+            `const field = document.querySelector("textarea[aria-label=Message]");
+             Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(field, "hello");
+             field.dispatchEvent(new Event("input", { bubbles: true }));
+             field.focus();`,
+          );
+          press("Return");
+        }],
       ];
       for (const [name, raise] of cases) {
         it(`${name} toast at ${width}×${height}`, async () => {
@@ -235,8 +245,10 @@ describe("keyboard shortcuts in the real app", () => {
           await waitUntil("no toast", async () => (await toasts()) === "");
           await raise();
           await settled(`${name} toast`);
-          const fillsWindow = name.includes("dialog") && height <= 400;
-          assert.deepEqual(await coveredControls(fillsWindow ? CHROME : ANY_CONTROL), []);
+          // At the smallest size a dialog fills the window and the chat's messages fill the screen: there any
+          // place covers some scrolling content, and the chrome and the message field are what must stay clear.
+          const filled = (name.includes("dialog") || name.includes("chat")) && height <= 400;
+          assert.deepEqual(await coveredControls(filled ? CHROME : ANY_CONTROL), []);
           await dismissToasts();
           await closeDialogs();
         });
