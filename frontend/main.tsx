@@ -1,9 +1,15 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { config as configureSchemas } from "zod";
 import { App } from "./App";
 import { installEventDispatcher } from "./host/events";
 import "./styles.css";
 import { installImports } from "./workspace/importService";
+
+// The page's policy refuses eval (script-src 'self'), so zod's compiled fast path can never run; without this, the
+// first schema built probes for eval with new Function, which the policy reports as a violation. Set before any
+// module that builds schemas loads (those load after the first screen).
+configureSchemas({ jitless: true });
 
 // Host events may arrive before any screen listens; the dispatcher must exist from the start.
 installEventDispatcher();
