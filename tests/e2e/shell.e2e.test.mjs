@@ -155,6 +155,24 @@ describe("the shell in the real app", () => {
       }
     }
     await setTheme("light");
+
+    // The emoji font has digits too (for keycaps): numbers must still come from the text fonts, not be drawn
+    // with the emoji font's wide digits.
+    const widths = await run(`
+      const width = (family) => {
+        const span = document.createElement("span");
+        span.style.cssText = "position: fixed; font-size: 20px; white-space: pre;";
+        if (family.startsWith("font-")) span.className = family; else span.style.fontFamily = family;
+        span.textContent = "0123456789";
+        document.body.appendChild(span);
+        const w = span.getBoundingClientRect().width;
+        span.remove();
+        return w;
+      };
+      return { emoji: width('"Noto Color Emoji"'), sans: width("font-sans"), mono: width("font-mono"), plain: width("sans-serif") };
+    `);
+    assert.ok(widths.sans < widths.emoji * 0.8, `digits in the text font: ${JSON.stringify(widths)}`);
+    assert.ok(widths.mono < widths.emoji * 0.8, `digits in the monospace font: ${JSON.stringify(widths)}`);
   });
 
   it("switches sections with Ctrl+2 and Ctrl+1", async () => {
