@@ -3,6 +3,8 @@
 // toggle changes the root's class; Ctrl+2 and Ctrl+1 switch sections.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import * as webdriver from "./webdriver.mjs";
 
 const { AppSession } = webdriver;
@@ -80,6 +82,9 @@ describe("the shell in the real app", () => {
     await waitUntil("the dark class", async () => (await rootClass()) === "dark");
     assert.equal(await run(`return localStorage.getItem("theme");`), "dark");
     assert.equal(await run(`return getComputedStyle(document.documentElement).colorScheme;`), "dark");
+    // The host paints the next start's window from the choice the page leaves in the data folder.
+    const themeFile = join(app.env.XDG_DATA_HOME, webdriver.appIdentity().identifier, "theme");
+    await waitUntil("the theme file", () => existsSync(themeFile) && readFileSync(themeFile, "utf8") === "dark");
 
     await openMenu();
     await waitUntil("the user menu", () => run(`return !!document.querySelector("[role=menu]");`));
