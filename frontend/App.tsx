@@ -1,29 +1,50 @@
-import { useEffect, useMemo } from "react";
+import { Suspense, useEffect, useMemo } from "react";
 import { createHashRouter, RouterProvider } from "react-router";
-import { Toaster } from "sonner";
 import { ErrorBoundary } from "./components/ErrorBoundary";
 import { DragOverlay, ImportOverlay } from "./components/overlays/Overlays";
 import { TooltipProvider } from "./components/ui/Tooltip";
-import { routes } from "./routes";
+import { preloadScreens, routes } from "./routes";
+import { Notifications } from "./shell/Notifications";
+import { markFirstScreenPainted } from "./startup/firstScreen";
 import { startStartupServices } from "./startup/services";
-import { ThemeProvider, useTheme } from "./theme/ThemeProvider";
+import { ThemeProvider } from "./theme/ThemeProvider";
 
-function Notifications() {
-  const { resolvedTheme } = useTheme();
-  return <Toaster position="top-right" theme={resolvedTheme} closeButton richColors />;
+/**
+ * After the first screen is painted: the chat's and the account's start-up services (they bring the model SDKs
+ * with them) load, then every registered service starts at once; the other screens load beside them.
+ */
+function startAfterFirstScreen(): () => void {
+  let stop: (() => void) | null = null;
+  let unmounted = false;
+  void markFirstScreenPainted().then(() => {
+    if (unmounted) return;
+    import("./account/registerStartup").then(
+      () => {
+        if (!unmounted) stop = startStartupServices();
+      },
+      (error: unknown) => console.error("Failed to load start-up services:", error),
+    );
+    preloadScreens().catch((error: unknown) => console.error("Failed to load screens:", error));
+  });
+  return () => {
+    unmounted = true;
+    stop?.();
+  };
 }
 
 // Hash routes: the host serves one entry page, so every route lives after "#".
 export function App() {
   const router = useMemo(() => createHashRouter(routes), []);
-  useEffect(() => startStartupServices(), []);
+  useEffect(startAfterFirstScreen, []);
   return (
     <ErrorBoundary>
       <ThemeProvider>
         <TooltipProvider delayDuration={400}>
           <DragOverlay />
           <ImportOverlay />
-          <RouterProvider router={router} />
+          <Suspense>
+            <RouterProvider router={router} />
+          </Suspense>
           <Notifications />
         </TooltipProvider>
       </ThemeProvider>

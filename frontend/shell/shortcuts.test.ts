@@ -8,11 +8,13 @@ const cmd = (key: string, extra: Partial<KeyPress> = {}): KeyPress => ({ key, ct
 describe("shortcut actions per route (Linux: Ctrl)", () => {
   const cases: [string, KeyPress, string, ReturnType<typeof shortcutAction>][] = [
     ["Ctrl+N on the chat screen", ctrl("n"), "/chats", "newChat"],
-    ["Ctrl+N elsewhere", ctrl("n"), "/tables", null],
+    ["Ctrl+N on the tables landing", ctrl("n"), "/tables", "newChat"],
+    ["Ctrl+N on one table", ctrl("N"), "/tables/table-1-abc", "newChat"],
+    ["Ctrl+N on the help screen", ctrl("n"), "/help", "newChat"],
     ["Ctrl+O on the tables landing", ctrl("o"), "/tables", "importFiles"],
     ["Ctrl+O on one table", ctrl("O"), "/tables/table-1-abc", "importFiles"],
-    ["Ctrl+O on a path that only starts like tables", ctrl("o"), "/tablesx", null],
-    ["Ctrl+O on the chat screen", ctrl("o"), "/chats", null],
+    ["Ctrl+O on the chat screen", ctrl("o"), "/chats", "importFiles"],
+    ["Ctrl+O on the account screen", ctrl("o"), "/account", "importFiles"],
     ["Ctrl+1", ctrl("1"), "/chats", "goTables"],
     ["Ctrl+2", ctrl("2"), "/tables/x", "goChats"],
     ["Ctrl+0", ctrl("0"), "/tables", "goHelp"],

@@ -29,17 +29,17 @@ export function shortcutLabel(key: string, mac = isMacPlatform()): string {
   return mac ? `⌘${key}` : `Ctrl+${key}`;
 }
 
-const isTablesPath = (path: string) => path === "/tables" || path.startsWith("/tables/");
-
 /** The action a key press asks for on the screen at `pathname`, or null when it is not a shortcut there. */
 export function shortcutAction(press: KeyPress, pathname: string, mac = isMacPlatform()): ShortcutAction | null {
   const modifier = mac ? press.metaKey && !press.ctrlKey : press.ctrlKey && !press.metaKey;
   if (!modifier || press.altKey || press.shiftKey) return null;
   switch (press.key.toLowerCase()) {
+    // New chat and Open file are the help screen's general shortcuts: they work from every screen with the
+    // sidebar (a new chat from elsewhere opens the chat screen on it).
     case "n":
-      return pathname === "/chats" ? "newChat" : null;
+      return "newChat";
     case "o":
-      return isTablesPath(pathname) ? "importFiles" : null;
+      return "importFiles";
     case "1":
       return "goTables";
     case "2":

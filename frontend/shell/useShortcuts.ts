@@ -12,7 +12,10 @@ export function useShortcuts(): void {
 
   useEffect(() => {
     const run: Record<ShortcutAction, () => void> = {
-      newChat: () => void createNewChat(),
+      newChat: () =>
+        void createNewChat().then((id) => {
+          if (id && pathname !== "/chats") navigate("/chats");
+        }),
       importFiles: () => void startImport(),
       goTables: () => navigate("/tables"),
       goChats: () => navigate("/chats"),

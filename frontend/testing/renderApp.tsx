@@ -3,8 +3,11 @@ import { render } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { Toaster } from "sonner";
 import { TooltipProvider } from "../components/ui/Tooltip";
-import { routes } from "../routes";
+import { preloadScreens, routes } from "../routes";
 import { ThemeProvider } from "../theme/ThemeProvider";
+
+// Every screen is in memory before a test renders, as it is in the app once the first screen is up.
+await preloadScreens();
 
 export function renderApp(path: string) {
   const router = createMemoryRouter(routes, { initialEntries: [path] });

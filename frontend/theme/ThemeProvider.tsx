@@ -9,6 +9,7 @@ import {
   type ResolvedTheme,
   type ThemeChoice,
 } from "./theme";
+import { rememberThemeForHost } from "./hostTheme";
 
 export interface ThemeContextValue {
   theme: ThemeChoice;
@@ -28,6 +29,10 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
   // Before paint, so a dark start never flashes light.
   useLayoutEffect(() => applyTheme(resolvedTheme), [resolvedTheme]);
   useEffect(() => watchSystemTheme(setPrefersDark), []);
+  // Also at start: a choice saved before the host read the file reaches it too.
+  useEffect(() => {
+    rememberThemeForHost(theme).catch((error: unknown) => console.error("Failed to save theme for the window:", error));
+  }, [theme]);
 
   const setTheme = useCallback((choice: ThemeChoice) => {
     saveThemeChoice(choice);

@@ -3,6 +3,8 @@
 // toggle changes the root's class; Ctrl+2 and Ctrl+1 switch sections.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import * as webdriver from "./webdriver.mjs";
 
 const { AppSession } = webdriver;
@@ -80,11 +82,102 @@ describe("the shell in the real app", () => {
     await waitUntil("the dark class", async () => (await rootClass()) === "dark");
     assert.equal(await run(`return localStorage.getItem("theme");`), "dark");
     assert.equal(await run(`return getComputedStyle(document.documentElement).colorScheme;`), "dark");
+    // The host paints the next start's window from the choice the page leaves in the data folder.
+    const themeFile = join(app.env.XDG_DATA_HOME, webdriver.appIdentity().identifier, "theme");
+    await waitUntil("the theme file", () => existsSync(themeFile) && readFileSync(themeFile, "utf8") === "dark");
 
     await openMenu();
     await waitUntil("the user menu", () => run(`return !!document.querySelector("[role=menu]");`));
     await clickButton("Light mode", "[role=menu]");
     await waitUntil("the light class", async () => (await rootClass()) === "light");
+  });
+
+  // Emoji must come from the colour emoji font: a glyph no font has is drawn as an empty box, and an emoji
+  // without that font looks the same. Each emoji's pixels in a real screenshot are compared with that box.
+  it("draws emoji in colour, not as empty boxes, in both themes", async () => {
+    await press("2");
+    await waitUntil("the welcome message", () => run(`return document.body.innerText.includes("Hello! 👋");`));
+    const setTheme = (theme) =>
+      run(`localStorage.setItem("theme", arguments[0]); document.documentElement.className = arguments[0];`, [theme]);
+    for (const theme of ["light", "dark"]) {
+      await setTheme(theme);
+      // Places, next to the welcome message, the glyphs to look at in the app's text and monospace fonts: a
+      // greeting and status marks as the chat shows them, and a code point no font has (the empty box).
+      const boxes = await run(`
+        document.getElementById("emoji-probe")?.remove();
+        const probe = document.createElement("div");
+        probe.id = "emoji-probe";
+        probe.style.cssText = "position: fixed; left: 400px; top: 200px; z-index: 99999; font-size: 28px; line-height: 40px; padding: 8px;";
+        probe.className = "bg-background text-foreground";
+        const glyphs = [["sans", "👋"], ["sans", "✅"], ["sans", "\u{10FFFD}"], ["mono", "⚙️"], ["mono", "📄"], ["mono", "\u{10FFFD}"]];
+        for (const [font, glyph] of glyphs) {
+          const span = document.createElement("span");
+          span.className = font === "mono" ? "font-mono" : "font-sans";
+          span.textContent = glyph;
+          span.style.display = "inline-block";
+          probe.appendChild(span);
+        }
+        document.body.appendChild(probe);
+        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)));
+        return [...probe.children].map((el, i) => { const r = el.getBoundingClientRect(); return { font: glyphs[i][0], glyph: glyphs[i][1], x: r.x, y: r.y, w: r.width, h: r.height }; });
+      `);
+      const png = await app.request("GET", app.s("/screenshot"));
+      const pixels = await run(
+        `const img = new Image();
+         img.src = "data:image/png;base64," + arguments[0];
+         await img.decode();
+         const scale = img.width / window.innerWidth;
+         const canvas = document.createElement("canvas");
+         canvas.width = img.width; canvas.height = img.height;
+         const ctx = canvas.getContext("2d");
+         ctx.drawImage(img, 0, 0);
+         return arguments[1].map((b) => {
+           const w = Math.max(1, Math.round(b.w * scale)), h = Math.max(1, Math.round(b.h * scale));
+           return Array.from(ctx.getImageData(Math.round(b.x * scale), Math.round(b.y * scale), w, h).data);
+         });`,
+        [png, boxes],
+      );
+      await run(`document.getElementById("emoji-probe")?.remove();`);
+      const coloured = (rgba) => {
+        let n = 0;
+        for (let i = 0; i < rgba.length; i += 4) if (Math.max(rgba[i], rgba[i + 1], rgba[i + 2]) - Math.min(rgba[i], rgba[i + 1], rgba[i + 2]) > 60) n++;
+        return n;
+      };
+      const differing = (a, b) => {
+        let n = 0;
+        const len = Math.min(a.length, b.length);
+        for (let i = 0; i < len; i += 4) if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 60) n++;
+        return n / (len / 4);
+      };
+      for (const font of ["sans", "mono"]) {
+        const emptyBox = pixels[boxes.findIndex((b) => b.font === font && b.glyph === "\u{10FFFD}")];
+        assert.equal(coloured(emptyBox), 0, `${theme}: the empty box (${font}) has no colour`);
+        boxes.forEach((b, i) => {
+          if (b.font !== font || b.glyph === "\u{10FFFD}") return;
+          assert.ok(coloured(pixels[i]) > 20, `${theme}: ${b.glyph} (${font}) is drawn in colour`);
+          assert.ok(differing(pixels[i], emptyBox) > 0.15, `${theme}: ${b.glyph} (${font}) is not the empty box`);
+        });
+      }
+    }
+    await setTheme("light");
+
+    // The emoji font has digits too (for keycaps): numbers must still come from the text fonts, not be drawn
+    // with the emoji font's wide digits.
+    const widths = await run(`
+      const width = (family) => {
+        const span = document.createElement("span");
+        span.style.cssText = "position: fixed; font-size: 20px; white-space: pre;";
+        if (family.startsWith("font-")) span.className = family; else span.style.fontFamily = family;
+        span.textContent = "0123456789";
+        document.body.appendChild(span);
+        const w = span.getBoundingClientRect().width;
+        span.remove();
+        return w;
+      };
+      return { emoji: width('"Noto Color Emoji"'), sans: width("font-sans"), mono: width("font-mono"), plain: width("sans-serif") };
+    `);
+    assert.ok(widths.sans < widths.emoji * 0.8, `digits in the text font: ${JSON.stringify(widths)}`);
+    assert.ok(widths.mono < widths.emoji * 0.8, `digits in the monospace font: ${JSON.stringify(widths)}`);
   });
 
   it("switches sections with Ctrl+2 and Ctrl+1", async () => {

@@ -62,6 +62,7 @@ export class AppSession {
     });
     session.id = created.sessionId;
     session.capabilities = created.capabilities;
+    await session.#untilPageRequested(Date.now() + 15000);
     return session;
   }
 
@@ -71,6 +72,17 @@ export class AppSession {
     this.home = home;
     /** The environment the app runs with: launch helpers with it to reach the same instance. */
     this.env = env;
+  }
+
+  // The app presents its window first and asks for its page after the window's first frame, so a session can
+  // begin on the empty view. Once the page is asked for, the driver waits for its load before each command.
+  async #untilPageRequested(deadline) {
+    for (;;) {
+      const href = await this.request("GET", this.s("/url")).catch(() => "about:blank");
+      if (href && href !== "about:blank") return;
+      if (Date.now() > deadline) throw new Error("the app never asked for its page");
+      await new Promise((r) => setTimeout(r, 50));
+    }
   }
 
   async request(method, path, body) {

@@ -7,6 +7,7 @@
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/event_emitter.h"
 #include "platform/gtk/file_drop_target.h"
+#include "platform/gtk/first_paint.h"
 #include "platform/gtk/owned_webkit.h"
 
 namespace gw::platform::gtk {
@@ -90,12 +91,13 @@ MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions&
   gtk_widget_set_size_request(GTK_WIDGET(window_), config::kMainWindowMinWidth, config::kMainWindowMinHeight);
 
   overlay_ = GTK_OVERLAY(gtk_overlay_new());
-  gtk_overlay_set_child(overlay_, GTK_WIDGET(view));
   gtk_window_set_child(window_, GTK_WIDGET(overlay_));
   if (options.file_drop) attach_file_drop_target(window_, view, options.file_drop);
 
-  webkit_web_view_load_uri(view, options.start_uri.c_str());
+  // The window shows at once in the page's colours; the view and its page follow the window's first frame.
+  paint_before_page(window_, view);
   gtk_window_present(window_);
+  load_page_after_first_frame(window_, overlay_, view, options.start_uri);
   kLog.info("main window opened on '" + options.start_uri + "'");
 }
 
