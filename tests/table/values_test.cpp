@@ -371,6 +371,10 @@ TEST_F(Values, ErrorsQuoteNoRawBytesOfTheFile) {
 
 TEST(EngineErrors, OutOfMemoryAdviceIsReplacedByTheCeiling) {
   engine::set_process_defaults({"64MB", ""});
+  // Later tests of this process start their engines without a ceiling.
+  struct Reset {
+    ~Reset() { engine::set_process_defaults({"", ""}); }
+  } reset;
   auto session = engine::open_session();
   ASSERT_TRUE(session.ok()) << session.error();
   ASSERT_TRUE((*session)->exec("SET memory_limit = '20MB'").ok());
@@ -378,7 +382,6 @@ TEST(EngineErrors, OutOfMemoryAdviceIsReplacedByTheCeiling) {
   ASSERT_FALSE(failed.ok());
   ASSERT_NE(failed.error().find("Out of Memory Error"), std::string::npos) << failed.error();
   const std::string worded = errors::strip_engine_diagnostics(failed.error());
-  engine::set_process_defaults({"", ""});
   EXPECT_EQ(worded, "the query needs more memory than the engine's ceiling of 64 MB");
   EXPECT_EQ(errors::describe_sql_error(worded),
             "SQL error: the query needs more memory than the engine's ceiling of 64 MB");
