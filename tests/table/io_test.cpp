@@ -23,7 +23,10 @@ TEST_F(Io, CountCsvRowsCountsRecords) {
       {"a,b", 0},
       {"a,b\n1,2\n3,4\n", 2},
       {"a,b\n1,2\n3,4", 2},           // a last line without its line break counts
-      {"a,b\n1,2\n\n3,4\n", 3},       // blank lines in the middle count
+      {"a,b\n1,2\n\n3,4\n\n", 2},     // blank lines are skipped, as the readers skip them
+      {"a,b\r\n1,2\r\n\r\n3,4\r\n", 2}, // ... also in a CRLF file
+      {"a,b\r1,2\r\r3,4\r", 2},       // ... and in a CR file
+      {"a\n1\n\n2\n\n", 4},          // in a one-column file a blank line is a missing value
       {"a,b\n\"x\ny\",2\n", 1},       // a quoted line break is inside its record
       {"a,b\n\"x\ny\",2", 1},         // ... also in a last record without its line break
       {"a,b\n1,\"open\n", 1},        // a quote that never closes holds the rest of the file

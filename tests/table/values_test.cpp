@@ -142,6 +142,8 @@ TEST_F(Values, QuotedLineBreaksAreInsideOneRecord) {
       {"no final break", "id,note\n1,a\n2,\"ends\n\"", 2, "ends\n"},
       {"doubled quotes", "id,note\n1,\"say \"\"hi\"\"\nthere\"\n", 1, "say \"hi\"\nthere"},
       {"break in the header", "id,\"the\nnote\"\n1,a\n", 1, "a"},
+      {"blank lines", "id,note\n\n1,a\n\n\n2,\"x\n\ny\"\n\n", 2, "x\n\ny"},
+      {"blank crlf lines", "id,note\r\n1,a\r\n\r\n2,b\r\n\r\n", 2, "b"},
   };
   for (const auto& c : cases) {
     const auto csv = write(std::string("q_") + c.name + ".csv", c.content);
@@ -153,6 +155,20 @@ TEST_F(Values, QuotedLineBreaksAreInsideOneRecord) {
     EXPECT_EQ(last["data"][meta.value()["column_names"][1].get<std::string>()], json({c.last_note})) << c.name;
     EXPECT_EQ(sql(csv, "SELECT count(*) AS n FROM data"), "n\n" + std::to_string(c.records) + "\n") << c.name;
   }
+
+  // In a one-column file a blank line is a row whose value is missing.
+  const auto single = write("single.csv", "v\n1\n\n2\n\n");
+  EXPECT_EQ(invoke("get_file_metadata", {{"filePath", single}}).value()["num_rows"], 4);
+  EXPECT_EQ(page(single, 0, 10)["data"]["v"], json({1, nullptr, 2, nullptr}));
+  EXPECT_EQ(sql(single, "SELECT count(*) AS n, count(v) AS v FROM data"), "n,v\n4,2\n");
+
+  // Deep pages of a file with blank lines go through the row index.
+  std::string gaps = "id,note\n";
+  for (int i = 0; i < 3000; ++i) gaps += std::to_string(i) + ",n\n" + (i % 7 == 0 ? "\n" : "");
+  const auto gapped = write("gaps.csv", gaps);
+  EXPECT_EQ(invoke("get_file_metadata", {{"filePath", gapped}}).value()["num_rows"], 3000);
+  EXPECT_EQ(page(gapped, 2500, 1)["data"]["id"], json({2500}));
+  EXPECT_EQ(page(gapped, 299, 10)["data"]["id"], json({2990, 2991, 2992, 2993, 2994, 2995, 2996, 2997, 2998, 2999}));
 
   // Split bounds are records: parts hold whole records, the writer's way.
   std::string text = "id,note\n";

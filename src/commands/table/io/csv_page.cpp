@@ -67,8 +67,10 @@ Result<std::vector<Record>> split_strict(const std::string& data, std::uint64_t 
       if (i < n) ++i;
       break;
     }
-    // A blank line is no record.
-    if (!(record.size() == 1 && !record[0].quoted && record[0].text.empty())) records.push_back(std::move(record));
+    // A blank line is no record where the header has several fields; in a
+    // one-column file it is a row whose value is missing (as the engine reads it).
+    const bool blank = record.size() == 1 && !record[0].quoted && record[0].text.empty();
+    if (!blank || records.empty() || records[0].size() == 1) records.push_back(std::move(record));
   }
   return records;
 }
