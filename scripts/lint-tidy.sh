@@ -25,35 +25,39 @@ if [ ! -f "$build/compile_commands.json" ]; then
   exit 2
 fi
 
-# The translation units under the given prefixes, each once (a file built into
-# two targets appears twice in the database); a file deleted since the build was
-# configured is no longer part of it.
-files=$(python3 - "$build/compile_commands.json" "$root" "${prefixes[@]}" <<'EOF'
-import json, os, sys
-db, root, prefixes = sys.argv[1], sys.argv[2], sys.argv[3:]
-wanted = [os.path.join(root, p) for p in prefixes]
-seen = set()
-for entry in json.load(open(db)):
-    path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-    if path not in seen and os.path.isfile(path) and any(path.startswith(w) for w in wanted):
-        seen.add(path)
-        print(path)
-EOF
-)
-if [ -z "$files" ]; then
+# The translation units under the given prefixes, each with its cache key
+# (scripts/lint/tidy_units.py says what the key covers). A unit whose key once
+# passed is not checked again; the cache lives in the user's cache folder, so
+# clean clones on the same machine share it.
+cache=${LINT_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/gridwren/lint-tidy}
+mkdir -p "$cache"
+tidy_version=$("$tidy" --version | grep -o 'version [0-9.]*')
+listing=$(python3 "$root/scripts/lint/tidy_units.py" "$build/compile_commands.json" "$root" "$build" \
+  "$tidy_version" "${prefixes[@]}")
+if [ -z "$listing" ]; then
   echo "no sources under ${prefixes[*]} in $build/compile_commands.json" >&2
   exit 2
 fi
-count=$(printf '%s\n' "$files" | wc -l)
-echo "clang-tidy ($("$tidy" --version | grep -o 'version [0-9.]*')): $count files, $jobs at a time"
+count=$(printf '%s\n' "$listing" | wc -l)
+todo=$(while read -r key path; do
+  [ "$key" != "-" ] && [ -e "$cache/$key" ] && continue
+  printf '%s %s\n' "$key" "$path"
+done <<<"$listing")
+pending=0
+[ -n "$todo" ] && pending=$(printf '%s\n' "$todo" | wc -l)
+echo "clang-tidy ($tidy_version): $count files, $((count - pending)) unchanged since they passed, $pending to check, $jobs at a time"
 
 # Each file's output is held until it finishes so that two runs never
 # interleave their lines; a file without findings prints nothing.
-export tidy build
-check_one='out=$("$tidy" -p "$build" --quiet "$1" 2>&1) && ! grep -q "warning:\|error:" <<<"$out" && exit 0
+export tidy build cache
+check_one='key=${1%% *}; file=${1#* }
+if out=$("$tidy" -p "$build" --quiet "$file" 2>&1) && ! grep -q "warning:\|error:" <<<"$out"; then
+  [ "$key" = "-" ] || : >"$cache/$key"
+  exit 0
+fi
 printf "%s\n" "$out" | grep -v "warnings\? generated\.$"; exit 1'
 start=$(date +%s)
-if printf '%s\n' "$files" | xargs -d '\n' -P "$jobs" -n 1 bash -c "$check_one" check; then
+if [ -z "$todo" ] || printf '%s\n' "$todo" | xargs -d '\n' -P "$jobs" -n 1 bash -c "$check_one" check; then
   echo "clang-tidy: no findings in $count files ($(($(date +%s) - start)) s)"
 else
   echo "clang-tidy: findings above (checks in $root/.clang-tidy; $(($(date +%s) - start)) s)" >&2

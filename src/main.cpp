@@ -7,6 +7,7 @@
 #include "app/host.h"
 #include "commands/database/preload.h"
 #include "commands/table/engine_process/engine_main.h"
+#include "commands/table/engine_process/temp_journal.h"
 #include "facilities/log/logger.h"
 #include "platform/desktop.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     }
     // Log lines go to standard error so that standard output holds only the result.
     install_log(stderr);
+    gw::table::temp_journal::remove_leftovers_of_ended_runs();
     gw::AppState state;  // outlives the host's worker threads
     gw::Host host;
     // The same wiring as the app: window-only commands exist and answer that they need the window.
@@ -48,12 +50,18 @@ int main(int argc, char** argv) {
   gw::Host host;
   auto desktop = gw::platform::make_desktop(host);
   gw::register_commands(host, state, desktop->services());
-  // The database is opened and migrated before any window exists; a database
-  // that cannot be brought to the current schema stops the start-up.
-  if (auto error = gw::database::preload()) {
-    std::cerr << gw::config::kProductName << " cannot start: the local database could not be opened: " << *error
-              << std::endl;
-    return 1;
-  }
-  return desktop->run(argc, argv);
+  // Only the instance that serves does its start-up work; a second launch hands
+  // its arguments to the running one and ends without touching the database.
+  return desktop->run(argc, argv, [] {
+    // Outputs a killed run left under temporary names go before anything else runs.
+    gw::table::temp_journal::remove_leftovers_of_ended_runs();
+    // The database is opened and migrated before any window exists; a database
+    // that cannot be brought to the current schema stops the start-up.
+    if (auto error = gw::database::preload()) {
+      std::cerr << gw::config::kProductName << " cannot start: the local database could not be opened: " << *error
+                << std::endl;
+      return false;
+    }
+    return true;
+  });
 }

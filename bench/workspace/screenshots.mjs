@@ -1,5 +1,6 @@
 // Screenshots of the tables workspace in the real app: the landing screen, a
-// table and the SQL dialog with results, light and dark, 1280x800 and 600x400.
+// table, the SQL dialog as it opens and with results, light and dark, 1280x800
+// and 600x400.
 //   GRIDWREN_BINARY=... xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
 //     third_party/node/bin/node bench/workspace/screenshots.mjs [outdir]
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -71,6 +72,7 @@ try {
       await shot(`tables-table-${theme}-${size}`);
       await run(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "k", ctrlKey: true })); return true;`);
       await until(`return !!document.querySelector("[name=sql-query]");`);
+      await shot(`tables-sql-open-${theme}-${size}`);
       await run(`const el = document.querySelector("[name=sql-query]");
         Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(el, "SELECT region, count(*) AS orders, round(sum(total), 2) AS revenue FROM data GROUP BY region ORDER BY revenue DESC");
         el.dispatchEvent(new Event("input", { bubbles: true }));

@@ -43,12 +43,12 @@ export function AccountUserMenu() {
           <div className="text-xs text-muted-foreground">{detail}</div>
         </DropdownMenuLabel>
         <DropdownMenuSeparator />
-        {user ? (
-          <DropdownMenuItem shortcut={shortcutLabel(",")} onSelect={() => navigate("/account")}>
-            <Settings aria-hidden />
-            Account
-          </DropdownMenuItem>
-        ) : (
+        {/* Offered signed in or not: a guest adds provider keys there too. */}
+        <DropdownMenuItem shortcut={shortcutLabel(",")} onSelect={() => navigate("/account")}>
+          <Settings aria-hidden />
+          Account
+        </DropdownMenuItem>
+        {!user && (
           <DropdownMenuItem onSelect={() => navigate("/login")}>
             <LogIn aria-hidden />
             Sign in

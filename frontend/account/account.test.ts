@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { VerifyResult } from "../agents/service/client";
 import type { User } from "../store/credentials/useUserStore";
 import { decodeTokenPayload, initialsOf, parseCallback, withoutQuery } from "./callbackLink";
-import { DeepLinkHandler, signInWithPastedLink } from "./deepLinkHandler";
+import { DeepLinkHandler, signInWithPastedLink, switchQuestion } from "./deepLinkHandler";
 import { FocusSync, SYNC_INTERVAL_MS } from "./focusSync";
 
 const b64url = (value: unknown) => Buffer.from(JSON.stringify(value)).toString("base64url");
@@ -88,6 +88,41 @@ describe("deep-link sign-in", () => {
   it("a verified token that does not decode fails with the generic text", async () => {
     await handler().handle("gridwren://auth/callback?token=garbage");
     expect(errors).toEqual(["Failed to process authentication link"]);
+  });
+});
+
+describe("a sign-in link while someone is signed in", () => {
+  const BOB = { email: "bob@example.com", name: "Bob Ray" };
+  const signedIn = (user: typeof BOB | null): User | null => (user ? { ...user, token: "old" } : null);
+
+  beforeEach(() => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {});
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each([
+    { name: "nobody signed in: signs in without asking", current: null, answer: true, asked: [], signedInAs: "ann@example.com" },
+    { name: "the same account (other case): signs in without asking", current: { ...BOB, email: "ANN@example.com" }, answer: false, asked: [], signedInAs: "ann@example.com" },
+    { name: "another account, the user agrees: switches", current: BOB, answer: true, asked: ["Sign in as ann@example.com instead of bob@example.com?"], signedInAs: "ann@example.com" },
+    { name: "another account, the user declines: nobody new is signed in", current: BOB, answer: false, asked: ["Sign in as ann@example.com instead of bob@example.com?"], signedInAs: null },
+  ])("$name", async ({ current, answer, asked, signedInAs }) => {
+    const logins: User[] = [];
+    const questions: string[] = [];
+    const handler = new DeepLinkHandler({
+      verify: async () => ({ valid: true }),
+      login: async (u) => void logins.push(u),
+      currentUser: () => signedIn(current),
+      confirm: async (q) => (questions.push(q), answer),
+    });
+    await handler.handle(`gridwren://auth/callback?token=${jwt(ANN)}`);
+    expect(questions).toEqual(asked);
+    expect(logins.map((u) => u.email)).toEqual(signedInAs ? [signedInAs] : []);
+  });
+
+  it("names the accounts by email, or by name when a token carries no email", () => {
+    expect(switchQuestion({ email: "", name: "Bob Ray" }, { email: "ann@example.com", name: "Ann Lee" })).toBe("Sign in as ann@example.com instead of Bob Ray?");
+    expect(switchQuestion(null, { email: "ann@example.com", name: "Ann Lee" })).toBeNull();
   });
 });
 

@@ -9,6 +9,18 @@ export interface DeepLinkDependencies {
   verify?(token: string): Promise<VerifyResult>;
   login?(user: User): Promise<void>;
   notifyError?(text: string): void;
+  /** The user signed in now, if any. */
+  currentUser?(): User | null;
+  /** Asks the user; true to go ahead. */
+  confirm?(question: string): Promise<boolean>;
+}
+
+/** A link that would put someone else in place of the signed-in user is followed only when the user agrees. */
+export function switchQuestion(current: User | null, next: { email: string; name: string }): string | null {
+  if (!current) return null;
+  if (current.email.trim().toLowerCase() === next.email.trim().toLowerCase()) return null;
+  const label = (user: { email: string; name: string }) => user.email || user.name;
+  return `Sign in as ${label(next)} instead of ${label(current)}?`;
 }
 
 export class DeepLinkHandler {
@@ -16,11 +28,15 @@ export class DeepLinkHandler {
   private readonly verify: (token: string) => Promise<VerifyResult>;
   private readonly login: (user: User) => Promise<void>;
   private readonly notifyError: (text: string) => void;
+  private readonly currentUser: () => User | null;
+  private readonly confirm: (question: string) => Promise<boolean>;
 
   constructor(deps: DeepLinkDependencies = {}) {
     this.verify = deps.verify ?? ((token) => verifyServiceToken(token));
     this.login = deps.login ?? ((user) => useUserStore.getState().login(user));
     this.notifyError = deps.notifyError ?? ((text) => toast.error(text));
+    this.currentUser = deps.currentUser ?? (() => useUserStore.getState().user);
+    this.confirm = deps.confirm ?? askInNotice;
   }
 
   /** Handles every URL of one delivery in order. */
@@ -48,18 +64,44 @@ export class DeepLinkHandler {
       console.log("Token verified, decoding...");
       const payload = decodeTokenPayload(callback.token);
       console.log("Decoded token:", { email: payload.email, name: payload.name });
-      await this.login({
+      const user: User = {
         email: String(payload.email ?? ""),
         name: String(payload.name ?? ""),
         picture: typeof payload.picture === "string" ? payload.picture : null,
         token: callback.token,
         ...(payload.subscription ? { subscription: payload.subscription } : {}),
-      });
+      };
+      // A link can arrive from anywhere at any time: it never replaces the signed-in account unasked.
+      const question = switchQuestion(this.currentUser(), user);
+      if (question && !(await this.confirm(question))) {
+        console.log("Sign-in link declined: the signed-in account stays");
+        return;
+      }
+      await this.login(user);
     } catch (error) {
       console.error("Failed to process authentication link:", error instanceof Error ? error.message : error);
       this.notifyError("Failed to process authentication link");
     }
   }
+}
+
+/** A question in a notice that stays until answered: "Sign in" goes ahead; "Cancel" or closing it does not. */
+export function askInNotice(question: string): Promise<boolean> {
+  return new Promise((resolve) => {
+    let answered = false;
+    const answer = (value: boolean) => {
+      if (answered) return;
+      answered = true;
+      resolve(value);
+    };
+    toast(question, {
+      duration: Number.POSITIVE_INFINITY,
+      action: { label: "Sign in", onClick: () => answer(true) },
+      cancel: { label: "Cancel", onClick: () => answer(false) },
+      onDismiss: () => answer(false),
+      onAutoClose: () => answer(false),
+    });
+  });
 }
 
 export type PastedLinkResult = { ok: true } | { ok: false; error: string };

@@ -8,9 +8,11 @@ import { DeepLinkHandler } from "./deepLinkHandler";
 import { FocusSync } from "./focusSync";
 
 const handler = new DeepLinkHandler();
-let stopLiveLinks: (() => void) | null = null;
 
-/** Reads the start-up links once and listens for new ones; answers the function that stops listening. */
+/**
+ * Reads the start-up links once and listens for new ones for as long as the app runs: after a
+ * sign-out, the next browser sign-in arrives the same way. Answers the function that stops listening.
+ */
 export function startDeepLinkHandling(): () => void {
   deepLinks
     .getCurrent()
@@ -34,17 +36,7 @@ export function startDeepLinkHandling(): () => void {
     console.error("Failed to set up deep link event listener:", error);
     toast.error("Failed to set up deep link event listener");
   }
-  stopLiveLinks = stop;
-  return () => {
-    stop();
-    stopLiveLinks = null;
-  };
-}
-
-/** Once signed in on the sign-in screen, links are no longer listened to in this run. */
-export function stopListeningForLinks(): void {
-  stopLiveLinks?.();
-  stopLiveLinks = null;
+  return () => stop();
 }
 
 const focusSync = new FocusSync(syncGridwrenToken);

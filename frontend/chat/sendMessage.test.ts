@@ -11,6 +11,8 @@ import { createTestDatabase } from "../store/tests/sqliteTestDatabase";
 import { useChatStore } from "../store/useChatStore";
 import { setDatabaseOpener, useDBStore } from "../store/useDBStore";
 import { useDataStore } from "../store/useDataStore";
+import { createChatModel } from "../agents/providers/createChatModel";
+import { openChat } from "../shell/chatActions";
 import { sendMessage, stopProcessing, type ErrorNotice } from "./sendMessage";
 import { useChatRunsStore } from "./useChatRunsStore";
 
@@ -154,21 +156,38 @@ describe("a send that cannot reach a model", () => {
 });
 
 describe("runs that fail or are stopped", () => {
-  it("a failing run keeps the last progress message and appends the stored apology", async () => {
-    server.setScenario({
-      rules: [
-        TITLE,
+  const failures = [
+    { name: "a refused turn after a tool call", rules: [
         { match: { system: BROWSING, toolResult: "goto" }, reply: { status: 400, error: "Bad key" } },
         { match: { system: BROWSING }, reply: { toolCalls: [{ name: "goto", args: { url: PAGE } }] } },
-      ],
-    });
-    await (await sendMessage("list products", null, deps())).run!.done;
-    const messages = useChatStore.getState().messages;
-    expect(messages.at(-2)).toMatchObject({ isUser: false, type: "reasoning" });
-    expect(messages.at(-1)!.content).toMatch(/^Sorry, I encountered an error while processing your request: .*Bad key/);
-    expect(rows("SELECT type, content FROM chat_messages WHERE is_user = 0")).toEqual([
-      { type: "text", content: messages.at(-1)!.content },
-    ]);
+      ], reason: /Bad key/ },
+    { name: "a server error on every attempt", rules: [{ match: { system: BROWSING }, reply: { status: 500, headers: { "retry-after-ms": "10" }, error: "Internal failure" } }], reason: /Internal failure/ },
+    { name: "a model server that never answers", rules: [{ match: { system: BROWSING }, reply: { text: "too late", delayMs: 5000 } }],
+      reason: /^No answer from Google Gemini for 0.3 seconds; the request was stopped \(setting GRIDWREN_MODEL_TIMEOUT_SECONDS\)$/ },
+  ];
+  it.each(failures)("$name: the apology takes the placeholder's place, also after leaving and coming back", async ({ rules, reason }) => {
+    (globalThis as { window?: unknown }).window = { __GRIDWREN_CONFIG__: { geminiBaseUrl: server.baseUrls.gemini, modelTimeoutSeconds: 0.3 } };
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    try {
+      server.setScenario({ rules: [TITLE, ...rules] });
+      const resolveModel = () => createChatModel("gemini", "test-key", "gemini-2.5-flash");
+      const { run } = await sendMessage("list products", null, { ...deps(), resolveModel });
+      expect((await run!.done).kind).toBe("failed");
+      const chatId = useChatStore.getState().currentChatId!;
+      const onScreen = () => useChatStore.getState().messages as Array<{ id?: string; content: string; isUser: boolean }>;
+      const apology = onScreen().at(-1)!;
+      expect(apology.id).toBe(run!.messageId);
+      expect(apology.content.replace("Sorry, I encountered an error while processing your request: ", "")).toMatch(reason);
+      expect(onScreen().map((m) => m.content)).toEqual([expect.stringContaining("Hello!"), "list products", apology.content]);
+      expect(rows("SELECT id, content FROM chat_messages WHERE is_user = 0")).toEqual([{ id: run!.messageId, content: apology.content }]);
+
+      useChatStore.getState().resetChat();
+      await openChat({ id: chatId, pathname: "/chats", navigate });
+      expect(onScreen().map((m) => m.content).slice(-2)).toEqual(["list products", apology.content]);
+      expect(onScreen().some((m) => m.content === "Processing...")).toBe(false);
+    } finally {
+      delete (globalThis as { window?: unknown }).window;
+    }
   });
 
   it("Stop ends the run at once; its late answer changes neither the newer messages nor the database", async () => {
@@ -188,6 +207,20 @@ describe("runs that fail or are stopped", () => {
     expect(contents.slice(-2)).toEqual(["next question", "fresh answer"]);
     expect(contents).not.toContain("late answer");
     expect(rows("SELECT content FROM chat_messages WHERE content = 'late answer'")).toEqual([]);
+  });
+
+  it("a stopped run's \"Cancelled by user\" is not part of the next request", async () => {
+    server.setScenario({ rules: [TITLE, { match: { system: BROWSING }, reply: { text: "late answer", delayMs: 300 } }] });
+    const { run } = await sendMessage("slow question", null, deps());
+    stopProcessing(useChatStore.getState().currentChatId);
+    await run!.done;
+    server.setScenario({ rules: [{ match: { system: BROWSING }, reply: { text: "fresh answer" } }] });
+    server.clearRequests();
+    await (await sendMessage("next question", null, deps())).run!.done;
+    const [next] = browsing();
+    const sent = next.normalized!.messages.map((m) => [m.role, m.text]);
+    expect(sent.slice(-2)).toEqual([["user", "slow question"], ["user", "next question"]]);
+    expect(JSON.stringify(next.body)).not.toContain("Cancelled by user");
   });
 
   it("Stop pressed before the run starts keeps any run from starting", async () => {
@@ -217,7 +250,63 @@ describe("runs that fail or are stopped", () => {
   });
 });
 
+describe("a chat reopened while its run goes on", () => {
+  it.each([
+    ["the open chat clicked again", false],
+    ["another chat opened, then this one", true],
+  ])("%s: shows the placeholder with live progress, then the answer as stored", async (_case, leaveFirst) => {
+    server.setScenario({
+      rules: [
+        TITLE,
+        { match: { system: BROWSING, toolResult: "goto" }, reply: { text: "The shop sells widgets.", delayMs: 250 } },
+        { match: { system: BROWSING }, reply: { toolCalls: [{ name: "goto", args: { url: PAGE } }], delayMs: 150 } },
+      ],
+    });
+    const { run } = await sendMessage("what does the shop sell?", null, deps());
+    const chatA = useChatStore.getState().currentChatId!;
+    const shown = () => useChatStore.getState().messages as Array<{ id?: string; content: string; type: string }>;
+    if (leaveFirst) {
+      const chatB = (await useDataStore.getState().createChat("B"))!;
+      await openChat({ id: chatB, pathname: "/chats", navigate });
+      expect(shown().some((m) => m.id === run!.messageId)).toBe(false);
+    }
+    await openChat({ id: chatA, pathname: "/chats", navigate });
+    expect(shown().at(-1)).toMatchObject({ id: run!.messageId });
+    expect(shown().at(-1)!.content).toBe("Processing...");
+    expect(chatA in useChatRunsStore.getState().busy).toBe(true); // Stop stays offered
+
+    // The goto step lands on the reopened list before the answer does.
+    await vi.waitFor(() => expect(shown().at(-1)).toMatchObject({ id: run!.messageId, type: "reasoning" }), { timeout: 3000 });
+    await run!.done;
+    const [stored] = rows("SELECT id, content FROM chat_messages WHERE is_user = 0");
+    expect(stored).toEqual({ id: run!.messageId, content: "The shop sells widgets." });
+    expect(shown().at(-1)).toMatchObject({ id: run!.messageId, content: "The shop sells widgets.", reasoningProgress: 100 });
+    expect(shown().filter((m) => m.id === run!.messageId)).toHaveLength(1);
+  });
+});
+
 describe("a message with a file", () => {
+  it("that cannot be read gets the apology in the chat, stored after the message, and no model call", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    server.setScenario({ rules: [TITLE, { match: { system: "specialized in" }, reply: { text: "should not run" } }] });
+    const readFile = async () => {
+      throw new Error("Permission denied: /home/u/locked.pdf");
+    };
+    const file = { path: "/home/u/locked.pdf", name: "locked.pdf", type: "pdf" as const };
+    const { outcome } = await sendMessage("Summarize this pdf", file, { ...deps(), readFile });
+    expect(outcome).toBe("unreadable-file");
+    const apology = "Sorry, I encountered an error while processing your request: Permission denied: /home/u/locked.pdf";
+    expect(useChatStore.getState().messages.slice(-2).map((m) => [m.isUser, m.type, m.content])).toEqual([
+      [true, "text_file", expect.stringContaining("locked.pdf")],
+      [false, "text", apology],
+    ]);
+    expect(rows("SELECT is_user, content FROM chat_messages ORDER BY rowid").map((r) => r.is_user)).toEqual([1, 0]);
+    expect(rows("SELECT content FROM chat_messages WHERE is_user = 0")).toEqual([{ content: apology }]);
+    expect(notices).toEqual([]);
+    expect(server.requests().filter((r) => r.normalized?.system?.includes("specialized in"))).toEqual([]);
+    expect(useChatRunsStore.getState().busy).toEqual({});
+  });
+
   it("is stored as text_file JSON, sends the bytes with their media type, and is left out of later history", async () => {
     server.setScenario({ rules: [TITLE, { match: { system: "specialized in" }, reply: { text: "done" } }] });
     const file = { path: "/home/u/report.pdf", name: "report.pdf", type: "pdf" as const };

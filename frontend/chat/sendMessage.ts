@@ -4,11 +4,12 @@
 import { toast } from "sonner";
 import { requestChatTitle, startChatRun, type ChatRecords, type ChatRun, type ChatSurface } from "../agents/run/chatRun";
 import { resolveActiveModel, type ActiveModel } from "../agents/providers/resolve";
-import type { ModelResolver } from "../agents/model";
+import { messageOf, type ModelResolver } from "../agents/model";
 import type { WebviewCommands } from "../host/webviews";
 import { formatMessageTime, newMessageId } from "../store/ids";
 import type { ProviderId } from "../store/credentials/providers";
 import { useProviderStore } from "../store/credentials/useProviderStore";
+import { credentialsRestored } from "../store/credentials/restore";
 import { useChatStore, UNTITLED_CHAT } from "../store/useChatStore";
 import { useDataStore } from "../store/useDataStore";
 import type { ChatMessage } from "../store/types";
@@ -31,9 +32,16 @@ export interface SendDependencies {
   resolveActive?: () => ActiveModel;
   resolveModel?: ModelResolver;
   webviews?: WebviewCommands;
+  /** Resolves once the stored keys are back in memory. */
+  credentialsRestored?: () => Promise<void>;
 }
 
 export type SendOutcome = "started" | "no-provider" | "no-credential" | "no-chat" | "unreadable-file" | "stopped" | "empty";
+
+/** A send refused for want of a provider or key keeps its picked file, so the user can send it again once one is set. */
+export function keepsAttachment(outcome: SendOutcome): boolean {
+  return outcome === "no-provider" || outcome === "no-credential";
+}
 
 const PROVIDER_NAMES: Partial<Record<ProviderId, string>> = { gemini: "Gemini", openai: "OpenAI" };
 
@@ -85,6 +93,9 @@ export async function sendMessage(
     });
   }
 
+  // Right after start the keys may still be on their way from the keyring: a key that is only not back yet is not missing.
+  await (deps.credentialsRestored ?? credentialsRestored)();
+
   if (!useProviderStore.getState().textGenerationProvider) {
     notifyError("Text generation provider not configured", {
       description: "Please visit Account settings to configure your API keys and provider.",
@@ -120,7 +131,26 @@ export async function sendMessage(
     try {
       newTurn = fileTurn(trimmed, attachment, await deps.readFile(attachment.path));
     } catch (error) {
-      notifyError("Failed to read file", { description: error instanceof Error ? error.message : String(error) });
+      // Said in the chat, where the request was made, and kept with it.
+      const apology: ChatMessage & { id: string } = {
+        id: newMessageId(),
+        type: "text",
+        content: `Sorry, I encountered an error while processing your request: ${messageOf(error)}`,
+        isUser: false,
+        timestamp: formatMessageTime(),
+        provider: active.provider,
+        model_name: active.model,
+      } as ChatMessage & { id: string };
+      if (chat().currentChatId === chatId) chat().addMessage(apology);
+      await (deps.records ?? useDataStore.getState()).saveMessage(chatId, {
+        id: apology.id,
+        type: "text",
+        content: apology.content,
+        isUser: false,
+        timestamp: apology.timestamp,
+        provider: active.provider as ChatMessage["provider"] & string,
+        modelName: active.model,
+      });
       done();
       return { outcome: "unreadable-file" };
     }

@@ -14,9 +14,12 @@ export interface GridwrenConfig {
   serviceUrl: string;
 }
 
+/** How long a model call may send nothing before it is stopped (seconds), unless the host says otherwise. */
+export const DEFAULT_MODEL_TIMEOUT_SECONDS = 120;
+
 declare global {
   interface Window {
-    __GRIDWREN_CONFIG__?: Partial<GridwrenConfig>;
+    __GRIDWREN_CONFIG__?: Partial<GridwrenConfig> & { modelTimeoutSeconds?: number };
   }
 }
 
@@ -53,4 +56,13 @@ export function appConfig(): GridwrenConfig {
 /** The service's API root ("/api" below the service URL). */
 export function serviceApiRoot(): string {
   return `${appConfig().serviceUrl}/api`;
+}
+
+/**
+ * The host's GRIDWREN_MODEL_TIMEOUT_SECONDS: a positive number of seconds; anything
+ * else (absent, zero, negative, not a number) keeps the default.
+ */
+export function modelTimeoutSeconds(): number {
+  const injected = typeof window !== "undefined" ? window.__GRIDWREN_CONFIG__?.modelTimeoutSeconds : undefined;
+  return typeof injected === "number" && Number.isFinite(injected) && injected > 0 ? injected : DEFAULT_MODEL_TIMEOUT_SECONDS;
 }

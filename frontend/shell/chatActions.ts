@@ -5,6 +5,8 @@ import { rowsToMessages, rowToSnapshot } from "../store/conversions";
 import { useChatStore, UNTITLED_CHAT } from "../store/useChatStore";
 import { useDataStore } from "../store/useDataStore";
 import { useDBStore } from "../store/useDBStore";
+import { useChatRunsStore } from "../chat/useChatRunsStore";
+import { withRunMessage } from "../chat/runMessage";
 
 export type Navigate = (path: string) => void;
 
@@ -40,13 +42,15 @@ export async function openChat({ id, pathname, navigate }: OpenChatArgs): Promis
       console.log("Database not initialized, initializing...");
       await useDBStore.getState().init();
     }
+    // Taken before the records are read: a run that ends meanwhile has stored its answer, or still hands it over here.
+    const running = useChatRunsStore.getState().busy[id]?.run ?? null;
     const chat = await useDataStore.getState().loadChat(id);
     if (!chat) {
       console.log("Chat not found:", id);
       toast.error(`Chat not found: ${id}`);
       return;
     }
-    const messages = rowsToMessages(chat.messages, chat.reasoningSteps);
+    const messages = withRunMessage(rowsToMessages(chat.messages, chat.reasoningSteps), running);
     const tables = chat.tables.map(rowToSnapshot);
     console.log("Chat data loaded:", { messages: messages.length, tables: tables.length });
     useChatStore.getState().loadChat({ id, title: chat.title, emoji: chat.emoji, messages, tables });

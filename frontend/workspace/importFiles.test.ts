@@ -1,20 +1,22 @@
 import { describe, expect, it } from "vitest";
 import type { FileMetadata } from "../host/tables";
-import { importFiles, jsonlOfferText, type ImportDeps } from "./importFiles";
+import { convertImportedJson, importFiles, jsonlCopyText, jsonlOfferText, type ImportDeps, type JsonlOffer } from "./importFiles";
 
 interface Scenario {
   paths: string[];
   nonUtf8?: string[];
   metadata?: Record<string, Partial<FileMetadata> | Error>;
-  answer?: boolean;
   jsonlFails?: boolean;
+  /** Paths the catalogue already holds, with their entry ids. */
+  existing?: Record<string, string>;
 }
 
 function run(s: Scenario) {
   const log: string[] = [];
   const entries: { id: string; name: string; kind: string; columnNames?: string[]; numRows?: number }[] = [];
   const files: { tableId: string; path: string; size: number; modifiedAt: number | null }[] = [];
-  const asked: string[] = [];
+  const offers: JsonlOffer[] = [];
+  const changed: [string, string, string][] = [];
   const metadataCalls: string[] = [];
   let busy = false;
   let seq = 0;
@@ -38,12 +40,14 @@ function run(s: Scenario) {
       },
     },
     pickFiles: async () => null,
-    ask: async (message) => {
-      asked.push(message);
-      return s.answer ?? false;
+    offerJsonl: (offer) => {
+      offers.push(offer);
+      log.push(`offer: ${offer.name}`);
     },
     convertedFolder: async () => "/data/converted",
     catalogue: {
+      findByPath: async (p) => s.existing?.[p] ?? null,
+      changeFile: async (tableId, kind, path) => void changed.push([tableId, kind, path]),
       createEntry: async (name, kind, options) => {
         const id = `table-${++seq}`;
         entries.push({ id, name, kind, ...options });
@@ -68,7 +72,7 @@ function run(s: Scenario) {
     navigate: (p) => log.push(`navigate: ${p}`),
     now: () => 1700000000000,
   };
-  return { deps, log, entries, files, asked, metadataCalls, busy: () => busy };
+  return { deps, log, entries, files, offers, changed, metadataCalls, busy: () => busy };
 }
 
 describe("importing files", () => {
@@ -91,41 +95,25 @@ describe("importing files", () => {
       log: ["busy: true", "success: Imported: latin.csv", "reload", "navigate: /tables/table-1", "busy: false"],
     },
     {
-      name: "a JSON file over 100,000 rows, conversion declined: catalogued as JSON",
-      scenario: { paths: ["/in/big.json"], metadata: { "/in/big.json": { num_rows: 150000 } }, answer: false },
-      entries: [{ name: "big.json", kind: "local_json", numRows: 150000 }],
-      files: [{ path: "/in/big.json" }],
-      log: ["busy: true", "success: Imported: big.json", "reload", "navigate: /tables/table-1", "busy: false"],
+      name: "a JSON file over 100,000 rows: catalogued as JSON at once, the JSON Lines offer made once the import is done",
+      scenario: { paths: ["/in/big.json", "/in/small.csv"], metadata: { "/in/big.json": { num_rows: 150000 } } },
+      entries: [{ name: "big.json", kind: "local_json", numRows: 150000 }, { name: "small.csv", kind: "local_csv" }],
+      files: [{ path: "/in/big.json" }, { path: "/in/small.csv" }],
+      log: ["busy: true", "success: Imported: big.json", "success: Imported: small.csv", "reload", "navigate: /tables/table-1", "offer: big.json", "busy: false"],
     },
     {
-      name: "a JSON file over 100,000 rows, conversion accepted: catalogued as the JSON Lines copy",
-      scenario: { paths: ["/in/big.json"], metadata: { "/in/big.json": { num_rows: 150000 } }, answer: true },
-      entries: [{ name: "big.json", kind: "local_jsonl", numRows: 150000 }],
-      files: [{ path: "/data/converted/big_1700000000000.jsonl" }],
-      log: [
-        "busy: true",
-        "info: Converting to JSONL...",
-        "success: Converted to JSONL format",
-        "success: Imported: big.json",
-        "reload",
-        "navigate: /tables/table-1",
-        "busy: false",
-      ],
+      name: "an Excel file is refused at once, the other files imported",
+      scenario: { paths: ["/in/sheet.XLSX", "/in/a.csv"] },
+      entries: [{ name: "a.csv", kind: "local_csv" }],
+      files: [{ path: "/in/a.csv" }],
+      log: ["busy: true", "error: Excel file reading not yet supported", "success: Imported: a.csv", "reload", "busy: false"],
     },
     {
-      name: "a failed JSON Lines conversion keeps the JSON file",
-      scenario: { paths: ["/in/big.json"], metadata: { "/in/big.json": { num_rows: 150000 } }, answer: true, jsonlFails: true },
-      entries: [{ name: "big.json", kind: "local_json" }],
-      files: [{ path: "/in/big.json" }],
-      log: [
-        "busy: true",
-        "info: Converting to JSONL...",
-        "error: Failed to convert to JSONL",
-        "success: Imported: big.json",
-        "reload",
-        "navigate: /tables/table-1",
-        "busy: false",
-      ],
+      name: "a file imported before selects its entry and makes no second one",
+      scenario: { paths: ["/in/a.csv", "/in/b.csv"], existing: { "/in/a.csv": "table-old" } },
+      entries: [{ name: "b.csv", kind: "local_csv" }],
+      files: [{ path: "/in/b.csv" }],
+      log: ["busy: true", "success: Imported: b.csv", "reload", "navigate: /tables/table-old", "busy: false"],
     },
     {
       name: "unreadable metadata still catalogues the file, with nothing known",
@@ -145,20 +133,34 @@ describe("importing files", () => {
     expect(r.busy()).toBe(false);
   });
 
-  it("asks with the row count digit-grouped, only for JSON above 100,000 rows", async () => {
-    const r = run({ paths: ["/in/a.json", "/in/b.json", "/in/c.jsonl"], metadata: { "/in/a.json": { num_rows: 100000 }, "/in/b.json": { num_rows: 100001 }, "/in/c.jsonl": { num_rows: 900000 } } });
+  it("offers JSON Lines only for JSON above 100,000 rows, with the count grouped and the folder the copy goes to", async () => {
+    const r = run({ paths: [], metadata: { "/in/a.json": { num_rows: 100000 }, "/in/b.json": { num_rows: 100001 }, "/in/c.jsonl": { num_rows: 900000 } } });
     await importFiles(r.deps, ["/in/a.json", "/in/b.json", "/in/c.jsonl"]);
-    expect(r.asked).toEqual([jsonlOfferText(100001)]);
-    expect(r.asked[0]).toBe(
+    expect(r.offers).toEqual([{ tableId: "table-2", name: "b.json", path: "/in/b.json", rows: 100001, folder: "/data/converted" }]);
+    expect(jsonlOfferText(100001)).toBe(
       "This JSON file has 100,001 rows. Converting to JSONL format will significantly improve performance.\nWould you like to convert it to JSONL?",
     );
+    expect(jsonlCopyText(r.offers[0])).toBe("b.json stays as it is; the JSONL copy is saved in /data/converted.");
   });
 
-  it("reads no metadata of an Excel file and catalogues it", async () => {
-    const r = run({ paths: ["/in/sheet.XLSX"] });
-    await importFiles(r.deps, ["/in/sheet.XLSX"]);
-    expect(r.metadataCalls).toEqual([]);
-    expect(r.entries).toEqual([expect.objectContaining({ name: "sheet.XLSX", kind: "local_excel" })]);
+  it("makes no offer when there is no folder for the copy, and still imports the file", async () => {
+    const r = run({ paths: [], metadata: { "/in/big.json": { num_rows: 200000 } } });
+    r.deps.convertedFolder = () => Promise.reject(new Error("no application data folder"));
+    await importFiles(r.deps, ["/in/big.json"]);
+    expect(r.offers).toEqual([]);
+    expect(r.entries).toEqual([expect.objectContaining({ name: "big.json", kind: "local_json" })]);
+    expect(r.busy()).toBe(false);
+  });
+
+  it.each([
+    [false, [["table-7", "local_jsonl", "/data/converted/big_1700000000000.jsonl"]], ["info: Converting to JSONL...", "reload", "success: Converted to JSONL format"]],
+    [true, [], ["info: Converting to JSONL...", "error: Failed to convert to JSONL"]],
+  ])("a yes to the offer (conversion fails: %s) converts into the offered folder and points the entry at the copy", async (fails, changed, log) => {
+    const r = run({ paths: [], jsonlFails: fails });
+    const offer = { tableId: "table-7", name: "big.json", path: "/in/big.json", rows: 150000, folder: "/data/converted" };
+    expect(await convertImportedJson(r.deps, offer)).toBe(!fails);
+    expect(r.changed).toEqual(changed);
+    expect(r.log).toEqual(log);
   });
 
   it("does nothing when the dialog is cancelled", async () => {

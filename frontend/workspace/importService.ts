@@ -1,7 +1,7 @@
 // The import flow bound to the app: the host, the dialogs, the catalogue,
 // the notifications and the busy flag; and the triggers that start it.
 import { toast } from "sonner";
-import { ask, openDialog } from "../host/dialogs";
+import { openDialog } from "../host/dialogs";
 import { listen } from "../host/events";
 import { fs } from "../host/fs";
 import { paths } from "../host/paths";
@@ -13,7 +13,8 @@ import { useDBStore } from "../store/useDBStore";
 import { useDragStore } from "../store/useDragStore";
 import { useUploadStore } from "../store/useUploadStore";
 import { DROP_EVENT, startDropImport, type DropEvent } from "./dropImport";
-import { IMPORT_EXTENSIONS, importFiles, type ImportDeps } from "./importFiles";
+import { convertImportedJson, IMPORT_EXTENSIONS, importFiles, type ImportDeps } from "./importFiles";
+import { showJsonlOffer } from "./jsonlOffer";
 import { currentPath, delay, navigateTo } from "./navigation";
 import { startOpenedFiles } from "./openedFiles";
 
@@ -38,14 +39,20 @@ export const appImportDeps: ImportDeps = {
     });
     return chosen ?? null;
   },
-  ask: (message) => ask(message),
+  offerJsonl: (offer) => showJsonlOffer(offer, () => void convertImportedJson(appImportDeps, offer)),
   convertedFolder,
   catalogue: {
+    async findByPath(path) {
+      await ensureDatabase();
+      const entries = await useDBStore.getState().logicalTables.findAllUnified();
+      return entries.find((t) => t.filepath === path)?.id ?? null;
+    },
     async createEntry(name, kind, options) {
       await ensureDatabase();
       return useDBStore.getState().logicalTables.create(name, kind, options);
     },
     createFile: (tableId, filepath, filesize, modifiedAt) => useDBStore.getState().tableFiles.create(tableId, filepath, filesize, modifiedAt),
+    changeFile: (tableId, kind, filepath) => useDBStore.getState().logicalTables.changeFile(tableId, kind, filepath),
   },
   notify: {
     success: (message, options) => void toast.success(message, options),

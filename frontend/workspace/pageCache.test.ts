@@ -220,3 +220,22 @@ describe("table view over the cache", () => {
     expect(store.getState().viewByTable.t1).toMatchObject({ loading: false, error: "IO Error: No files found that match the pattern" });
   });
 });
+
+describe("refreshing a page that fails", () => {
+  const fileTable: ViewedTable = { id: "t1", isSnapshot: false, filepath: "/data/t1.csv", columns: ["a"], numRows: 10 };
+  const cases: [string, ViewedTable, string][] = [
+    ["a snapshot whose record is gone", { ...fileTable, isSnapshot: true, filepath: null }, "Table data not found in database"],
+    ["a file table whose file is gone", fileTable, "IO Error: No such file or directory"],
+    ["a file table without a file record", { ...fileTable, filepath: null }, "No file path available"],
+  ];
+
+  it.each(cases)("hands the failure of %s to the caller and shows it in the grid", async (_, table, message) => {
+    const cache = new PageCache({ fetchPage: () => Promise.reject(new Error(message)) });
+    const store = createTableViewStore({ cache, readSnapshot: () => Promise.reject(new Error(message)) });
+    await expect(store.getState().showPage(table, 0, { refresh: true })).rejects.toThrow(message);
+    expect(store.getState().viewByTable.t1).toMatchObject({ loading: false, error: message });
+    // An ordinary visit keeps the error in the grid only.
+    await expect(store.getState().showPage(table, 0)).resolves.toBeUndefined();
+    expect(store.getState().viewByTable.t1.error).toBe(message);
+  });
+});

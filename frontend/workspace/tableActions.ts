@@ -1,5 +1,6 @@
 // Copy, split and export of the table screen and the landing screen's splitter.
 import type { CellValue, TableData } from "../host/tables";
+import { csvFileName } from "../chat/csv";
 import { pageRows, toCsv } from "./csvText";
 
 export const SPLIT_MIN = 2;
@@ -26,8 +27,14 @@ export function tableSplitError(value: string, rows: number): string | null {
   return null;
 }
 
+/**
+ * The file name Export offers: the chat's safe file-name rule (letters and
+ * digits kept, everything else "_", lower-cased), so a name such as
+ * "Query Results - 12/15/2026, 3:04:05 PM" can never bring a folder into the
+ * path. A name that already ends in ".csv" does not get a second one.
+ */
 export function exportFileName(tableName: string): string {
-  return tableName.toLowerCase().endsWith(".csv") ? tableName : `${tableName}.csv`;
+  return csvFileName(tableName.replace(/\.csv$/i, ""));
 }
 
 /** Sample rows for the SQL dialog: strings and numbers kept, null and missing as empty text, anything else as text. */
@@ -35,6 +42,31 @@ export function sampleRowsOf(data: TableData, columns: readonly string[], limit 
   return pageRows(columns, data.data)
     .slice(0, limit)
     .map((row) => row.map((v) => (v === null || v === undefined ? "" : typeof v === "string" || typeof v === "number" ? v : String(v))));
+}
+
+export type ColumnType = "integer" | "decimal" | "text" | "boolean";
+
+/**
+ * Each column's type as the table engine sent its values on the page shown:
+ * JSON numbers (integer or decimal), text, true/false. A column with only
+ * nulls on the page, or not on it (hidden), has none here.
+ */
+export function columnTypes(data: TableData): Record<string, ColumnType> {
+  const types: Record<string, ColumnType> = {};
+  for (const [column, values] of Object.entries(data.data)) {
+    let type: ColumnType | null = null;
+    for (const v of values) {
+      if (v === null || v === undefined) continue;
+      const seen: ColumnType = typeof v === "boolean" ? "boolean" : typeof v === "number" ? (Number.isInteger(v) ? "integer" : "decimal") : "text";
+      if (type === null || (type === "integer" && seen === "decimal")) type = seen;
+      else if (type !== seen && !(type === "decimal" && seen === "integer")) {
+        type = "text";
+        break;
+      }
+    }
+    if (type) types[column] = type;
+  }
+  return types;
 }
 
 /** "1.50 KB"; "<n> B" below 1 KB; "Unknown" for 0. */

@@ -98,21 +98,24 @@ export function createTableViewStore(deps: TableViewDeps): StoreApi<TableViewSta
         const keyText = pageKeyText(key);
         patchView(table.id, { wantedKey: keyText });
 
+        // The error goes in the grid; a refresh also hands it to its caller, which words it for the user.
+        const failed = (error: unknown) => {
+          if (isWanted(table.id, keyText)) patchView(table.id, { loading: false, error: messageOf(error) });
+          if (options.refresh) throw error;
+        };
+
         if (table.isSnapshot) {
           patchView(table.id, { loading: true, error: null });
           try {
             const snapshot = await deps.readSnapshot(table.id);
             if (isWanted(table.id, keyText)) showData(table.id, snapshotPage(snapshot, page, get().selectedColumnsByTable[table.id]), started);
           } catch (error) {
-            if (isWanted(table.id, keyText)) patchView(table.id, { loading: false, error: messageOf(error) });
+            failed(error);
           }
           return;
         }
 
-        if (!table.filepath) {
-          patchView(table.id, { loading: false, error: "No file path available" });
-          return;
-        }
+        if (!table.filepath) return failed(new Error("No file path available"));
         const source: FetchSource = { filepath: table.filepath, totalRows: table.numRows > 0 ? table.numRows : undefined };
         let data: TableData;
         try {
@@ -127,9 +130,7 @@ export function createTableViewStore(deps: TableViewDeps): StoreApi<TableViewSta
             showData(table.id, data, started);
           }
         } catch (error) {
-          if (isWanted(table.id, keyText)) patchView(table.id, { loading: false, error: messageOf(error) });
-          if (options.refresh) throw error;
-          return;
+          return failed(error);
         }
         prefetchNeighbours(key, source, data.total_rows ?? table.numRows);
       },

@@ -38,7 +38,9 @@ void register_commands(Host& host, AppState& state, const platform::DesktopServi
   facilities::register_event_facility(r, host.events());
   register_opened_files_commands(r, host.opened_files());
   facilities::register_opener_facility(r, desktop.launcher);
-  table::register_table_commands(r);
+  // A path chosen in the save dialog is the one existing file save_table may replace.
+  auto confirmed_saves = std::make_shared<table::ConfirmedSaves>();
+  table::register_table_commands(r, confirmed_saves);
   table::register_encoding_commands(r);
   database::register_database_commands(r);
 
@@ -62,7 +64,8 @@ void register_commands(Host& host, AppState& state, const platform::DesktopServi
     else
       state.fs_scope.allow_picked(path);
   };
-  facilities::register_dialog_facility(r, desktop.dialogs, admit_chosen, state.dialog_answers);
+  facilities::register_dialog_facility(r, desktop.dialogs, admit_chosen, state.dialog_answers,
+                                       [confirmed_saves](const std::string& path) { confirmed_saves->confirm(path); });
   facilities::register_clipboard_facility(r, desktop.clipboard);
   register_deep_link_facility(r, desktop.start_links);
   desktop.drops.set_handler([relay = std::make_shared<FileDropRelay>(host.events(), admit_chosen)](

@@ -79,6 +79,17 @@ Endpoints read_endpoints(const EnvironmentLookup& environment, std::string_view 
               std::string(compiled_service_url) + "'");
     }
   }
+  if (auto timeout = setting("GRIDWREN_MODEL_TIMEOUT_SECONDS")) {
+    char* end = nullptr;
+    const double seconds = std::strtod(timeout->c_str(), &end);
+    if (end != timeout->c_str() && *end == '\0' && seconds > 0 && seconds < 1e7) {
+      endpoints.model_timeout_seconds = seconds;
+    } else {
+      refused("GRIDWREN_MODEL_TIMEOUT_SECONDS='" + *timeout +
+              "' refused: a positive number of seconds is expected; keeping " +
+              std::to_string(static_cast<long long>(endpoints.model_timeout_seconds)));
+    }
+  }
   return endpoints;
 }
 

@@ -17,6 +17,8 @@ struct Endpoints {
   std::string groq_base_url = "https://api.groq.com/openai/v1";
   std::string openrouter_base_url = "https://openrouter.ai/api/v1";
   std::string service_url;  // the compiled-in service base URL unless overridden
+  // How long one model call may send nothing before the front end stops it.
+  double model_timeout_seconds = 120;
 };
 
 // Reads a variable of the environment; nullopt when it is not set.
@@ -29,7 +31,8 @@ using RefusalSink = std::function<void(const std::string& message)>;
 // not a setting. The service URL decides where the host's HTTP client may
 // send the user's token, so an override must be a loopback address (a service
 // on this machine) or the compiled default; anything else is refused, told to
-// `refused`, and the default kept.
+// `refused`, and the default kept. GRIDWREN_MODEL_TIMEOUT_SECONDS is a positive
+// number of seconds; anything else is refused the same way.
 Endpoints read_endpoints(const EnvironmentLookup& environment, std::string_view compiled_service_url,
                          const RefusalSink& refused);
 

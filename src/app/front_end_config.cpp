@@ -14,6 +14,7 @@ nlohmann::json front_end_config(const Endpoints& endpoints) {
       {"groqBaseUrl", endpoints.groq_base_url},
       {"openrouterBaseUrl", endpoints.openrouter_base_url},
       {"serviceUrl", endpoints.service_url},
+      {"modelTimeoutSeconds", endpoints.model_timeout_seconds},
   };
 }
 

@@ -39,7 +39,11 @@ class Desktop {
   virtual ~Desktop() = default;
   virtual DesktopServices services() = 0;
   // Runs the application until it quits; answers the process exit code.
-  virtual int run(int argc, char** argv) = 0;
+  // `start_primary` runs once, in the instance that will serve, before any
+  // window: a second launch hands its arguments to the running instance and
+  // ends without calling it (so it never opens the database). When it answers
+  // false, the start-up stops with exit code 1.
+  virtual int run(int argc, char** argv, const std::function<bool()>& start_primary) = 0;
 };
 
 // Builds the desktop's objects without opening anything: nothing touches the

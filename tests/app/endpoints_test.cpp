@@ -1,7 +1,7 @@
 // The endpoint settings read at start and the script that hands them, with
 // the host's identity, to the front end.
-#include "app/app_config.h"
 #include "app/endpoints.h"
+#include "app/app_config.h"
 #include "app/front_end_config.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +99,35 @@ TEST(Endpoints, OnlyDefaultOrLoopbackProviderEndpointsAreRoutedThroughTheHost) {
             with_ollama({"http://127.0.0.1:9001/gemini", "https://openrouter.ai/api/v1"}));
 }
 
+TEST(Endpoints, TheModelTimeoutIsAPositiveNumberOfSeconds) {
+  struct Case {
+    std::optional<std::string> value;
+    double expected;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, 120, false}, {"", 120, false},    {"45", 45, false},  {"0.5", 0.5, false}, {"0", 120, true},
+      {"-3", 120, true},          {"soon", 120, true}, {"30s", 120, true}, {"1e9", 120, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    std::map<std::string, std::string> environment;
+    if (c.value) environment["GRIDWREN_MODEL_TIMEOUT_SECONDS"] = *c.value;
+    Read r = read(environment);
+    EXPECT_EQ(r.endpoints.model_timeout_seconds, c.expected);
+    ASSERT_EQ(r.refusals.size(), c.refused ? 1u : 0u);
+    if (c.refused)
+      EXPECT_EQ(r.refusals[0], "GRIDWREN_MODEL_TIMEOUT_SECONDS='" + *c.value +
+                                   "' refused: a positive number of seconds is expected; keeping 120");
+  }
+}
+
+TEST(FrontEndConfig, TheModelTimeoutReachesTheFrontEnd) {
+  Endpoints e;
+  e.model_timeout_seconds = 7.5;
+  EXPECT_EQ(front_end_config(e).at("modelTimeoutSeconds"), 7.5);
+}
+
 TEST(FrontEndConfig, TheScriptInstallsOneFrozenObjectWithIdentityAndEndpoints) {
   Endpoints e;
   e.service_url = "http://127.0.0.1:9002";
@@ -116,7 +145,8 @@ TEST(FrontEndConfig, TheScriptInstallsOneFrozenObjectWithIdentityAndEndpoints) {
                                     {"openaiBaseUrl", e.openai_base_url},
                                     {"groqBaseUrl", e.groq_base_url},
                                     {"openrouterBaseUrl", e.openrouter_base_url},
-                                    {"serviceUrl", "http://127.0.0.1:9002"}}));
+                                    {"serviceUrl", "http://127.0.0.1:9002"},
+                                    {"modelTimeoutSeconds", 120.0}}));
 }
 
 }  // namespace

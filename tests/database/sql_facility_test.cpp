@@ -39,8 +39,9 @@ TEST_F(SqlFacilityTest, RegistersTheFourOperationsAsFacilityCommands) {
 }
 
 TEST_F(SqlFacilityTest, RowsAreObjectsKeyedByColumnWithTypedValues) {
-  execute("INSERT INTO chat_messages (id, chat_id, type, content, reasoning_progress, created_at)"
-          " VALUES ('m1', 'c1', 'text', 'hi', 62.5, 300)");
+  execute(
+      "INSERT INTO chat_messages (id, chat_id, type, content, reasoning_progress, created_at)"
+      " VALUES ('m1', 'c1', 'text', 'hi', 62.5, 300)");
   json rows = select("SELECT id, emoji, created_at, 1.5 AS half, x'00ff' AS bytes FROM chats");
   EXPECT_EQ(rows, json::parse(R"([{"id":"c1","emoji":null,"created_at":100,"half":1.5,"bytes":[0,255]}])"));
   EXPECT_EQ(select("SELECT reasoning_progress, image_url FROM chat_messages"),
@@ -61,8 +62,10 @@ TEST_F(SqlFacilityTest, PositionalParametersBindByTheirNumber) {
   EXPECT_EQ(select("SELECT title FROM chats WHERE id = 'c1'")[0]["title"], hostile);
 
   // Booleans become 0/1, lists and objects their JSON text.
-  execute("INSERT INTO chat_messages (id, chat_id, type, content, is_user, created_at) VALUES ($1, 'c1', 'text', $2, $3, 1)",
-          json::array({"m-json", json{{"text", "hi"}, {"files", json::array()}}, true}));
+  execute(
+      "INSERT INTO chat_messages (id, chat_id, type, content, is_user, created_at) VALUES ($1, 'c1', 'text', $2, $3, "
+      "1)",
+      json::array({"m-json", json{{"text", "hi"}, {"files", json::array()}}, true}));
   EXPECT_EQ(select("SELECT content, is_user FROM chat_messages WHERE id = 'm-json'"),
             json::parse(R"([{"content":"{\"files\":[],\"text\":\"hi\"}","is_user":1}])"));
 }
@@ -85,23 +88,29 @@ TEST_F(SqlFacilityTest, BadCallsAnswerClearErrorsAndChangeNothing) {
     const char* error;
   };
   const std::vector<Case> cases = {
-      {"too few values", "sql.execute",
+      {"too few values",
+       "sql.execute",
        {{"db", kDb}, {"query", "UPDATE chats SET title = $1 WHERE id = $2"}, {"values", {"x"}}},
        "uses parameter $2 but only 1 values were given"},
-      {"too many values", "sql.execute",
+      {"too many values",
+       "sql.execute",
        {{"db", kDb}, {"query", "UPDATE chats SET title = $1"}, {"values", {"x", "y"}}},
        "takes 1 values but 2 were given"},
-      {"two statements", "sql.execute",
+      {"two statements",
+       "sql.execute",
        {{"db", kDb}, {"query", "UPDATE chats SET title = 'a'; DELETE FROM chats"}},
        "only one SQL statement can run per call"},
-      {"named parameter", "sql.select", {{"db", kDb}, {"query", "SELECT :name"}, {"values", {"x"}}},
+      {"named parameter",
+       "sql.select",
+       {{"db", kDb}, {"query", "SELECT :name"}, {"values", {"x"}}},
        "unsupported parameter name ':name'"},
       {"empty query", "sql.select", {{"db", kDb}, {"query", "  -- nothing"}}, "holds no SQL statement"},
       {"syntax error", "sql.select", {{"db", kDb}, {"query", "SELEC 1"}}, "syntax error"},
-      {"values not a list", "sql.select", {{"db", kDb}, {"query", "SELECT 1"}, {"values", "x"}},
-       "sql.select"},
+      {"values not a list", "sql.select", {{"db", kDb}, {"query", "SELECT 1"}, {"values", "x"}}, "sql.select"},
       {"missing query", "sql.execute", {{"db", kDb}}, "query"},
-      {"not loaded", "sql.select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}},
+      {"not loaded",
+       "sql.select",
+       {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}},
        "database 'sqlite:other.db' is not loaded"},
   };
   for (const auto& c : cases) {
@@ -114,9 +123,9 @@ TEST_F(SqlFacilityTest, BadCallsAnswerClearErrorsAndChangeNothing) {
 }
 
 TEST_F(SqlFacilityTest, OnlyPlainFileNamesInsideTheConfigFolderAreAccepted) {
-  for (const char* url : {"sqlite:../escape.db", "sqlite:/tmp/abs.db", "sqlite:sub/x.db", "sqlite:", "sqlite::memory:",
-                          "sqlite:file:x.db?mode=memory", "sqlite:.hidden.db", "postgres://localhost/x",
-                          "gridwren_local.db", "sqlite:a\\b.db"}) {
+  for (const char* url : {"sqlite:../escape.db", "sqlite:/tmp/abs.db", "sqlite:sub/x.db",
+                          "sqlite:", "sqlite::memory:", "sqlite:file:x.db?mode=memory", "sqlite:.hidden.db",
+                          "postgres://localhost/x", "gridwren_local.db", "sqlite:a\\b.db"}) {
     SCOPED_TRACE(url);
     EXPECT_THAT(error("sql.load", {{"db", url}}), HasSubstr("invalid connection string"));
   }
@@ -154,6 +163,43 @@ TEST_F(SqlFacilityTest, NoStatementReachesAnotherDatabaseFile) {
   EXPECT_EQ(select("SELECT id FROM chats"), json::parse(R"([{"id":"c1"}])"));
 }
 
+TEST_F(SqlFacilityTest, PragmasThatChangeTheStoreAreRefusedAndReadingOnesRun) {
+  const fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  struct Case {
+    std::string query;
+    std::string refused;  // empty: the pragma runs
+  };
+  const std::vector<Case> cases = {
+      {"PRAGMA writable_schema = ON", "PRAGMA writable_schema with a value is not allowed"},
+      {"PRAGMA writable_schema", "PRAGMA writable_schema is not allowed"},
+      {"PRAGMA temp_store_directory = '" + elsewhere.string() + "'", "PRAGMA temp_store_directory with a value"},
+      {"PRAGMA foreign_keys = OFF", "PRAGMA foreign_keys with a value is not allowed"},
+      {"PRAGMA journal_mode = OFF", "PRAGMA journal_mode with a value is not allowed"},
+      {"PRAGMA main.user_version = 99", "PRAGMA user_version with a value is not allowed"},
+      {"pragma Synchronous = 0", "PRAGMA synchronous with a value is not allowed"},
+      {"PRAGMA foreign_keys", ""},
+      {"PRAGMA user_version", ""},
+      {"PRAGMA table_info(chats)", ""},
+      {"PRAGMA index_list('messages')", ""},
+      {"SELECT name FROM pragma_table_info('chats') WHERE name = 'id'", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    for (const char* op : {"sql.select", "sql.execute"}) {
+      if (c.refused.empty())
+        ok(op, {{"db", kDb}, {"query", c.query}, {"values", json::array()}});
+      else
+        EXPECT_THAT(error(op, {{"db", kDb}, {"query", c.query}, {"values", json::array()}}), HasSubstr(c.refused));
+    }
+  }
+  // Nothing changed: enforcement is on, the schema as it was, no file elsewhere.
+  EXPECT_EQ(select("PRAGMA foreign_keys"), json::parse(R"([{"foreign_keys":1}])"));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_THAT(error("sql.execute", {{"db", kDb}, {"query", "ATTACH 'x.db' AS x"}, {"values", json::array()}}),
+              HasSubstr("ATTACH, DETACH and VACUUM are not allowed"));
+}
+
 TEST_F(SqlFacilityTest, CloseEndsTheHandle) {
   EXPECT_EQ(ok("sql.close", {{"db", kDb}}), true);
   EXPECT_EQ(ok("sql.close", {{"db", kDb}}), false);
@@ -181,10 +227,12 @@ TEST_F(SqlFacilityTest, ConcurrentCallsAllLandAndEveryConnectionEnforcesForeignK
     } else {
       op = "sql.execute";
       args = {{"db", kDb},
-              {"query", "INSERT INTO chat_messages (id, chat_id, type, content, created_at) VALUES ($1, 'c1', 'text', 'x', $2)"},
+              {"query",
+               "INSERT INTO chat_messages (id, chat_id, type, content, created_at) VALUES ($1, 'c1', 'text', 'x', $2)"},
               {"values", {"m" + std::to_string(i), i}}};
     }
-    commands_.dispatcher().dispatch(op, args, test::kAppCaller, [&answers, i](Outcome o) { answers[i].set_value(std::move(o)); });
+    commands_.dispatcher().dispatch(op, args, test::kAppCaller,
+                                    [&answers, i](Outcome o) { answers[i].set_value(std::move(o)); });
   }
   int writes = 0;
   for (int i = 0; i < kCalls; ++i) {
@@ -198,8 +246,10 @@ TEST_F(SqlFacilityTest, ConcurrentCallsAllLandAndEveryConnectionEnforcesForeignK
     }
   }
   EXPECT_EQ(select("SELECT count(*) AS n FROM chat_messages")[0]["n"], writes);
-  EXPECT_THAT(execute_error("INSERT INTO chat_messages (id, chat_id, type, content, created_at) VALUES ('z', 'nope', 't', 'c', 1)"),
-              HasSubstr("FOREIGN KEY constraint failed"));
+  EXPECT_THAT(
+      execute_error(
+          "INSERT INTO chat_messages (id, chat_id, type, content, created_at) VALUES ('z', 'nope', 't', 'c', 1)"),
+      HasSubstr("FOREIGN KEY constraint failed"));
 }
 
 }  // namespace

@@ -83,6 +83,22 @@ describe("files and links from the desktop", () => {
     assert.deepEqual(await app.execute(`return ${call("get_opened_files")};`), { value: [] });
   });
 
+  it("hands a second launch over before the second launch opens or migrates any database", async () => {
+    // The second launch is pointed at a configuration folder of its own: had it
+    // opened its database before handing over, the file would be there.
+    const elsewhere = mkdtempSync(join(tmpdir(), "gw-second-"));
+    try {
+      await app.execute(recordEvents(["file-opened"]));
+      execFileSync(binary, ["second.csv"], { cwd: work, env: { ...app.env, XDG_CONFIG_HOME: elsewhere }, timeout: 20000 });
+      const [launch] = await eventsNamed(app, "single-instance");
+      assert.deepEqual(launch, [binary, "second.csv"]);
+      assert.deepEqual(execFileSync("find", [elsewhere, "-mindepth", "1"]).toString(), "", "the second launch created nothing");
+      assert.deepEqual(await app.execute(`return ${call("clear_opened_files")};`), { value: null });
+    } finally {
+      rmSync(elsewhere, { recursive: true, force: true });
+    }
+  });
+
   it("delivers a deep link with its query unchanged while the log shows it without the query", async () => {
     await app.execute(RECORD_EVENTS);
     const link = "gridwren://auth/callback?token=tok-123&mode=signin#done";

@@ -76,7 +76,13 @@ describe("files dropped on the window", () => {
       xdotool(app, "mousemove", Math.round(start.x + ((end.x - start.x) * i) / 20), Math.round(start.y + ((end.y - start.y) * i) / 20));
       await sleep(50);
     }
-    await sleep(300);
+    // The drag source sends its last position only when it gets to it: on a busy machine it lags behind the
+    // pointer, and a release before then would drop one step short. Let go once the page has been told the end.
+    for (const deadline = Date.now() + 5000; Date.now() < deadline; await sleep(100)) {
+      const seen = (await app.execute("return window.__drops;")).value;
+      const last = seen.filter((d) => d.type === "over").at(-1);
+      if (last && Math.abs(last.position.x - 400) < 40 && Math.abs(last.position.y - 300) < 60) break;
+    }
     xdotool(app, "mouseup", 1);
 
     let drops = [];

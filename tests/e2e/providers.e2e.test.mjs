@@ -16,6 +16,8 @@ import { bundleInAppEntry } from "./in_app_bundle.mjs";
 import { makeServiceToken, startFakeModelServer } from "../support/fake-model-server/server.mjs";
 
 const PROVIDERS = ["gemini", "openai", "groq", "openrouter", "ollama", "gridwren"];
+// Short enough for a test, long enough that an immediate answer on a busy machine is never cut.
+const SILENCE_LIMIT_SECONDS = 3;
 const KEYS = { gemini: "e2e-gemini-key-5b1f", openai: "e2e-openai-key-93ac", groq: "e2e-groq-key-7d20", openrouter: "e2e-openrouter-key-c4e8" };
 const TOKEN = makeServiceToken({ email: "ann@example.org", name: "Ann Example" });
 const SECRETS = [...Object.values(KEYS), TOKEN];
@@ -97,7 +99,10 @@ describe("model providers in the real app", () => {
       scenario: {
         keys: { gemini: KEYS.gemini, openai: KEYS.openai, groq: KEYS.groq, openrouter: KEYS.openrouter },
         service: { tokens: { [TOKEN]: "valid" } },
-        rules: PROVIDERS.map((p) => ({ match: { provider: p, lastUser: `ping ${p}` }, reply: { text: `pong from ${p}` } })),
+        rules: [
+          { match: { lastUser: "say nothing" }, reply: { text: "too late", delayMs: 8000 } },
+          ...PROVIDERS.map((p) => ({ match: { provider: p, lastUser: `ping ${p}` }, reply: { text: `pong from ${p}` } })),
+        ],
       },
     });
     process.env.GRIDWREN_GEMINI_BASE_URL = models.baseUrls.gemini;
@@ -105,6 +110,7 @@ describe("model providers in the real app", () => {
     process.env.GRIDWREN_GROQ_BASE_URL = models.baseUrls.groq;
     process.env.GRIDWREN_OPENROUTER_BASE_URL = models.baseUrls.openrouter;
     process.env.GRIDWREN_SERVICE_URL = models.baseUrls.service;
+    process.env.GRIDWREN_MODEL_TIMEOUT_SECONDS = String(SILENCE_LIMIT_SECONDS);
     home = mkdtempSync(join(tmpdir(), "gw-e2e-providers-"));
     app = await startAt(home);
     await load();
@@ -161,6 +167,22 @@ describe("model providers in the real app", () => {
       auth[provider]();
       // GPT-5 family: no temperature; everyone else keeps it.
       assert.equal(sent.body.temperature ?? sent.body.generationConfig?.temperature, provider === "openai" ? undefined : 0.5, provider);
+    }
+  });
+
+  it("stops a call that sends nothing after the host's time limit, sent directly or through the host", async (t) => {
+    if (!hostConfig) return t.skip(HOST_NOT_READY);
+    assert.equal(hostConfig.modelTimeoutSeconds, SILENCE_LIMIT_SECONDS);
+    // OpenAI goes straight from the web view; Ollama always through the host's HTTP facility.
+    for (const [provider, name] of [["openai", "OpenAI"], ["ollama", "Ollama"]]) {
+      const started = Date.now();
+      const result = await inPage("return await p.call(rest[0], rest[1]);", [provider, "say nothing"]);
+      assert.deepEqual(
+        result,
+        { error: `No answer from ${name} for ${SILENCE_LIMIT_SECONDS} seconds; the request was stopped (setting GRIDWREN_MODEL_TIMEOUT_SECONDS)` },
+        provider,
+      );
+      assert.ok(Date.now() - started < 7000, `${provider} took ${Date.now() - started} ms`);
     }
   });
 

@@ -35,7 +35,7 @@ async function until(app, what, read, predicate, timeoutMs = 15000) {
 }
 
 const status = (app) => text(app, "[data-testid=table-status]");
-const waitStatus = (app, pattern) => until(app, `status ${pattern}`, () => status(app), (s) => pattern.test(s ?? ""));
+const waitStatus = (app, pattern, timeoutMs) => until(app, `status ${pattern}`, () => status(app), (s) => pattern.test(s ?? ""), timeoutMs);
 const clickButton = (app, label) =>
   app.execute(
     `const b = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(label)} || b.getAttribute("aria-label") === ${JSON.stringify(label)});
@@ -89,7 +89,8 @@ describe("tables workspace", () => {
 
   it("opens a CSV passed by the desktop and pages forward and back", async (t) => {
     if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
-    await waitStatus(app, /^Showing 1-100 of 1,050 rows \((<1|\d+)ms\)$/);
+    // The first page waits for the table engine to start; on a loaded machine that alone can take many seconds.
+    await waitStatus(app, /^Showing 1-100 of 1,050 rows \((<1|\d+)ms\)$/, 45000);
     assert.equal(await text(app, "[data-testid=table-name]"), "sales.csv");
     assert.equal(await text(app, "[data-testid=page-count]"), "Page 1 of 11");
     await clickButton(app, "Next");
@@ -112,7 +113,24 @@ describe("tables workspace", () => {
     assert.deepEqual(await headers(app), ["#", "id", "name", "code"]);
     // The host types the all-digit code column as a number; the grid shows what the host sent.
     const firstRow = await app.execute(`return document.querySelector("[role=grid] [role=row][data-row='0']").innerText.trim().split(/\\s+/);`);
-    assert.deepEqual(firstRow.value, ["1001", "1001", "item", "1001", "1001"]);
+    // The row number is grouped like the status line.
+    assert.deepEqual(firstRow.value, ["1,001", "1001", "item", "1001", "1001"]);
+  });
+
+  it("shows a one-column result in the SQL dialog", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    await waitStatus(app, /^Showing/);
+    await press(app, "k");
+    await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
+    await setField(app, "sql-query", "SELECT count(*) AS n FROM data");
+    await clickButton(app, "Execute");
+    const cells = () =>
+      app.execute(`return [...document.querySelectorAll("[role=grid][aria-label='Query results'] [role=gridcell]")].map((c) => c.textContent);`).then((r) => r.value);
+    const outcome = await until(app, "the count or an error", async () => ((await bodyText(app)).match(/Error:\s*\n?.*/)?.[0] ?? (await cells())), (v) => typeof v === "string" || v.length > 0);
+    assert.deepEqual(outcome, [String(ROWS)]);
+    assert.match(await text(app, "[data-testid=sql-results-title]"), /^Results \(1 row\)/);
+    await app.execute(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
+    await until(app, "the dialog closed", () => bodyText(app), (b) => !b.includes("SQL Query Builder"));
   });
 
   it("runs SQL typed in the dialog and opens a 500-row result as a new table", async (t) => {
@@ -122,7 +140,7 @@ describe("tables workspace", () => {
     await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
     await setField(app, "sql-query", "SELECT * FROM data WHERE id <= 500");
     await clickButton(app, "Execute");
-    await until(app, "the large result", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(100 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
+    await until(app, "the large result", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(500 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
     assert.match(await bodyText(app), /Large Result Set Detected/);
     await clickButton(app, "See all rows");
     await until(app, "the new table", () => text(app, "[data-testid=table-name]"), (n) => /^Query Results - /.test(n ?? ""));
@@ -155,7 +173,7 @@ describe("tables workspace", () => {
     await until(app, "the generated query", () => app.execute("return document.querySelector('[name=sql-query]').value;").then((r) => r.value), (v) => v.startsWith("SELECT name, price"));
     assert.ok(model.requests({ provider: "gemini" }).length >= 1, "the model was asked");
     await clickButton(app, "Execute");
-    await until(app, "the results", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(100 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
+    await until(app, "the results", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(434 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
   });
 
   it("saves a query result with the host's cell text unchanged", async (t) => {
@@ -192,8 +210,10 @@ describe("tables workspace", () => {
     answerDialogs(parts, exported);
     await clickButton(app, "All Tables");
     await app.execute(`location.hash = "#/tables"; return true;`);
+    // Opened again, the file selects the entry it already has, on the page it was left at.
     execFileSync(binary, [csv], { env: app.env, timeout: 20000 });
-    await waitStatus(app, /^Showing 1-100 of 1,050 rows/);
+    await until(app, "sales.csv again", () => text(app, "[data-testid=table-name]"), (n) => n === "sales.csv");
+    await waitStatus(app, /^Showing [\d,]+-[\d,]+ of 1,050 rows/);
     await press(app, "d");
     await setField(app, "split-count", "3");
     // Enter in the count field (the toolbar's own "Split" button only opens this popover).
@@ -209,6 +229,17 @@ describe("tables workspace", () => {
     await until(app, "the export", () => Promise.resolve(existsSync(exported) && readFileSync(exported, "utf8").split("\n").filter(Boolean).length), (n) => n === ROWS + 1);
   });
 
+  it("cancels an export quietly", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    if (!dialogQueueAvailable()) return t.skip("the host has no test answer queue for file dialogs yet (GRIDWREN_TEST_DIALOG_ANSWERS)");
+    await waitStatus(app, /^Showing/);
+    answerDialogs(null);
+    await press(app, "s");
+    await new Promise((r) => setTimeout(r, 1500));
+    const body = await bodyText(app);
+    assert.doesNotMatch(body, /Failed to export CSV|Exporting CSV|is not an object|undefined/);
+  });
+
   it("shows File Not Found when the table's file is gone", async (t) => {
     if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
     const gone = join(work, "gone.csv");
@@ -221,6 +252,29 @@ describe("tables workspace", () => {
     await until(app, "the dialog", () => bodyText(app), (b) => b.includes("File Not Found") && b.includes(gone) && b.includes("Back to Tables"));
     await clickButton(app, "Back to Tables");
     await until(app, "the landing screen", () => bodyText(app), (b) => b.includes("Work with your"));
+  });
+
+  it("opens the SQL dialog at the smallest window size with the query and Execute in view and the focus in the query", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    await app.request("POST", app.s("/window/rect"), { width: 600, height: 400 });
+    try {
+      await until(app, "the small window", () => app.execute("return [innerWidth, innerHeight];").then((r) => r.value), ([w, h]) => w <= 600 && h <= 400);
+      execFileSync(binary, [csv], { env: app.env, timeout: 20000 });
+      await until(app, "sales.csv", () => text(app, "[data-testid=table-name]"), (n) => n === "sales.csv");
+      await waitStatus(app, /^Showing/);
+      await press(app, "k");
+      await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
+      await new Promise((r) => setTimeout(r, 300));
+      const seen = await app.execute(`
+        const inView = (el) => { const r = el.getBoundingClientRect(); return r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth && r.height > 0; };
+        const query = document.querySelector("[name=sql-query]");
+        const execute = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Execute");
+        return { focused: document.activeElement === query, query: inView(query), execute: inView(execute) };`);
+      assert.deepEqual(seen.value, { focused: true, query: true, execute: true });
+      await app.execute(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
+    } finally {
+      await app.request("POST", app.s("/window/rect"), { width: 1280, height: 800 });
+    }
   });
 
   it("imports only the CSV of a drop of a .txt and a .csv", async (t) => {
@@ -239,5 +293,24 @@ describe("tables workspace", () => {
     const body = await bodyText(app);
     assert.match(body, /Unsupported file type: notes\.txt/);
     assert.doesNotMatch(body, /Drop CSV, JSON, JSONL, or Parquet files to import/);
+  });
+
+  it("imports a big JSON file at once and offers JSON Lines inside the app", async (t) => {
+    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+    const big = join(work, "events.json");
+    const rows = 100001;
+    writeFileSync(big, "[" + Array.from({ length: rows }, (_, i) => `{"id":${i + 1},"kind":"k${i % 7}"}`).join(",\n") + "]\n");
+    execFileSync(binary, [big], { env: app.env, timeout: 20000 });
+    // The table opens while the question waits: nothing blocks on the answer.
+    await until(app, "the JSON table", () => text(app, "[data-testid=table-name]"), (n) => n === "events.json", 30000);
+    await waitStatus(app, /^Showing 1-100 of 100,001 rows/);
+    const body = await until(app, "the offer", () => bodyText(app), (b) => b.includes("This JSON file has 100,001 rows."));
+    assert.match(body, /the JSONL copy is saved in \/.+\/converted\./);
+    assert.doesNotMatch(body, /Importing files\.\.\./);
+    await clickButton(app, "Convert");
+    await until(app, "the conversion", () => bodyText(app), (b) => b.includes("Converted to JSONL format"), 60000);
+    await press(app, "i");
+    await until(app, "the entry as JSON Lines", () => bodyText(app), (b) => b.includes("JSONL File") && /converted\/events_\d+\.jsonl/.test(b));
+    await app.execute(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
   });
 });

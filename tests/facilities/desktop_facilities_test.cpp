@@ -35,12 +35,14 @@ class Dialogs : public ::testing::Test {
  protected:
   FakeDialogs dialogs;
   std::vector<std::pair<std::string, bool>> picked;
+  std::vector<std::string> saved;  // paths chosen in a save dialog: consent to replace them
   CommandRegistry registry;
 
   void SetUp() override {
-    register_dialog_facility(registry, dialogs, [this](const std::string& path, bool is_directory) {
-      picked.emplace_back(path, is_directory);
-    });
+    register_dialog_facility(
+        registry, dialogs,
+        [this](const std::string& path, bool is_directory) { picked.emplace_back(path, is_directory); }, nullptr,
+        [this](const std::string& path) { saved.push_back(path); });
   }
 };
 
@@ -52,17 +54,20 @@ TEST_F(Dialogs, PickersAnswerNullOnePathOrAllAndAdmitExactlyThePicks) {
     std::vector<std::string> chosen;
     json answer;
     bool directory;
+    bool saving = false;
   };
   const std::vector<Case> cases = {
       {"cancelled", "dialog.open", json::object(), {}, nullptr, false},
       {"one file", "dialog.open", json::object(), {"/a/x.csv"}, "/a/x.csv", false},
       {"several files", "dialog.open", {{"multiple", true}}, {"/a/x.csv", "/a/y.csv"}, {"/a/x.csv", "/a/y.csv"}, false},
       {"a folder", "dialog.open", {{"directory", true}}, {"/a/parts"}, "/a/parts", true},
-      {"a save target", "dialog.save", {{"defaultPath", "/a/out.csv"}}, {"/a/out.csv"}, "/a/out.csv", false},
+      {"a cancelled save", "dialog.save", json::object(), {}, nullptr, false, true},
+      {"a save target", "dialog.save", {{"defaultPath", "/a/out.csv"}}, {"/a/out.csv"}, "/a/out.csv", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     picked.clear();
+    saved.clear();
     dialogs.answer = c.chosen;
     Outcome o = invoke(registry, c.op, c.args);
     ASSERT_TRUE(o.ok()) << o.error();
@@ -70,6 +75,8 @@ TEST_F(Dialogs, PickersAnswerNullOnePathOrAllAndAdmitExactlyThePicks) {
     std::vector<std::pair<std::string, bool>> expected;
     for (const auto& p : c.chosen) expected.emplace_back(p, c.directory);
     EXPECT_EQ(picked, expected);
+    // Only a save dialog's answer is consent to replace the file.
+    EXPECT_EQ(saved, c.saving ? c.chosen : std::vector<std::string>{});
   }
   EXPECT_EQ(dialogs.last_pick->kind, platform::PickKind::SaveFile);
   EXPECT_EQ(dialogs.last_pick->title, "Save");
@@ -174,9 +181,11 @@ TEST(WindowFacility, AnswersForTheMainWindowOnlyAndOnlyOnceItIsOpen) {
 
   EXPECT_EQ(invoke(registry, "window.inner_size").value(), json({{"width", 1280}, {"height", 760}}));
   EXPECT_EQ(invoke(registry, "window.monitors").value(),
-            json::parse(R"([{"name":"HDMI-1","position":{"x":0,"y":0},"size":{"width":1920,"height":1080},"scaleFactor":2}])"));
+            json::parse(
+                R"([{"name":"HDMI-1","position":{"x":0,"y":0},"size":{"width":1920,"height":1080},"scaleFactor":2}])"));
   EXPECT_EQ(invoke(registry, "window.cursor_position").value(), json({{"x", 5}, {"y", 6}}));
-  EXPECT_EQ(invoke(registry, "window.inner_position").error(), "window position is not available on this display server");
+  EXPECT_EQ(invoke(registry, "window.inner_position").error(),
+            "window position is not available on this display server");
   EXPECT_EQ(invoke(registry, "window.is_maximized").value(), false);
   ASSERT_TRUE(invoke(registry, "window.toggle_maximize").ok());
   EXPECT_EQ(invoke(registry, "window.is_maximized", {{"label", "main"}}).value(), true);
@@ -210,7 +219,8 @@ TEST(ClipboardFacility, WritesTextAndPassesTheDesktopsRefusalOn) {
   register_clipboard_facility(registry, clipboard);
   ASSERT_TRUE(invoke(registry, "clipboard.write_text", {{"text", "a\tb"}}).ok());
   EXPECT_EQ(clipboard.text, "a\tb");
-  EXPECT_EQ(invoke(registry, "clipboard.write_text", {{"text", "fail"}}).error(), "clipboard is not available: no display");
+  EXPECT_EQ(invoke(registry, "clipboard.write_text", {{"text", "fail"}}).error(),
+            "clipboard is not available: no display");
   EXPECT_FALSE(invoke(registry, "clipboard.write_text").ok());
   EXPECT_TRUE(registry.find("clipboard.write_text")->needs_window);
 }

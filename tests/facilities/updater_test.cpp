@@ -85,9 +85,9 @@ class RecordingEmitter final : public EventEmitter {
 };
 
 TEST(Version, OrdersBySemanticVersionPrecedence) {
-  const std::vector<std::string> ascending = {"0.1.2",       "0.1.3-alpha",   "0.1.3-alpha.1", "0.1.3-alpha.beta",
-                                              "0.1.3-beta",  "0.1.3-beta.2",  "0.1.3-beta.11", "0.1.3-rc.1",
-                                              "0.1.3",       "0.1.10",        "0.2.0",         "1.0.0"};
+  const std::vector<std::string> ascending = {"0.1.2",      "0.1.3-alpha",  "0.1.3-alpha.1", "0.1.3-alpha.beta",
+                                              "0.1.3-beta", "0.1.3-beta.2", "0.1.3-beta.11", "0.1.3-rc.1",
+                                              "0.1.3",      "0.1.10",       "0.2.0",         "1.0.0"};
   for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
     auto a = Version::parse(ascending[i]), b = Version::parse(ascending[i + 1]);
     ASSERT_TRUE(a.ok() && b.ok()) << ascending[i];
@@ -157,6 +157,9 @@ TEST_F(Minisign, RefusesWhatDoesNotVerify) {
   EXPECT_NE(tampered.error().find("does not match its signature"), std::string::npos);
 }
 
+// How the release tooling signs the 0.2.0 archive: the trusted comment names its version.
+const std::string kSigned = "gridwren 0.2.0";
+
 // A local release server, an installed copy at 0.1.3 and the updater facility over them.
 class UpdaterFacility : public ::testing::Test {
  protected:
@@ -200,12 +203,13 @@ class UpdaterFacility : public ::testing::Test {
   }
 
   void publish(const std::string& version, const std::string& signature) {
-    manifest = json{{"version", version},
-                    {"notes", "Faster tables"},
-                    {"pub_date", "2026-12-01T10:00:00Z"},
-                    {"platforms",
-                     {{"linux-x86_64", {{"url", server.url("/gridwren-0.2.0.tar.gz")}, {"signature", to_base64(signature)}}}}}}
-                   .dump();
+    manifest =
+        json{{"version", version},
+             {"notes", "Faster tables"},
+             {"pub_date", "2026-12-01T10:00:00Z"},
+             {"platforms",
+              {{"linux-x86_64", {{"url", server.url("/gridwren-0.2.0.tar.gz")}, {"signature", to_base64(signature)}}}}}}
+            .dump();
   }
 
   std::uint64_t check_finds(const std::string& version) {
@@ -224,7 +228,7 @@ class UpdaterFacility : public ::testing::Test {
 };
 
 TEST_F(UpdaterFacility, InstallsASignedReleaseAndReportsProgress) {
-  publish("0.2.0", key.sign(artifact));
+  publish("0.2.0", key.sign(artifact, false, kSigned));
   Outcome found = invoke(registry, "updater.check");
   ASSERT_TRUE(found.ok()) << found.error();
   EXPECT_EQ(found.value()["currentVersion"], "0.1.3");
@@ -255,7 +259,7 @@ TEST_F(UpdaterFacility, InstallsASignedReleaseAndReportsProgress) {
 }
 
 TEST_F(UpdaterFacility, DownloadAndInstallAsTwoSteps) {
-  publish("0.2.0", key.sign(artifact, /*legacy=*/true));
+  publish("0.2.0", key.sign(artifact, /*legacy=*/true, kSigned));
   const auto rid = check_finds("0.2.0");
   EXPECT_FALSE(invoke(registry, "updater.install", {{"rid", rid}}).ok());  // nothing downloaded yet
   ASSERT_TRUE(invoke(registry, "updater.download", {{"rid", rid}}).ok());
@@ -266,9 +270,10 @@ TEST_F(UpdaterFacility, DownloadAndInstallAsTwoSteps) {
 }
 
 TEST_F(UpdaterFacility, RefusesAnArtifactWhoseSignatureDoesNotVerify) {
-  const std::string good = key.sign(artifact);
+  const std::string good = key.sign(artifact, false, kSigned);
   std::string other_comment = good;
-  other_comment.replace(other_comment.find("trusted comment: release"), 24, "trusted comment: relaxed");
+  other_comment.replace(other_comment.find("trusted comment: " + kSigned), 17 + kSigned.size(),
+                        "trusted comment: gridwren 0.2.1");
   const std::string original = read_file(artifact);
   // Each case: what the manifest says, whether the server then serves other bytes, and the reason given.
   struct Case {
@@ -277,7 +282,7 @@ TEST_F(UpdaterFacility, RefusesAnArtifactWhoseSignatureDoesNotVerify) {
     std::string why;
   };
   const std::vector<Case> cases = {
-      {"signed by another key", stranger.sign(artifact), false, "different key"},
+      {"signed by another key", stranger.sign(artifact, false, kSigned), false, "different key"},
       {"artifact changed after signing", good, true, "does not match its signature"},
       {"trusted comment changed", other_comment, false, "trusted comment does not match"},
       {"garbage signature", "not a signature", false, "not in minisign format"},
@@ -302,11 +307,65 @@ TEST_F(UpdaterFacility, RefusesAnArtifactWhoseSignatureDoesNotVerify) {
   for (const auto& [name, payload] : events.events()) EXPECT_NE(payload["event"], "Finished");
 }
 
+// The manifest is not signed; only the trusted comment ties the archive to a
+// version. An archive signed for another release offered as 0.2.0 (a replay of
+// an old release) is refused, and so is one whose comment names no version.
+TEST_F(UpdaterFacility, RefusesAnArchiveSignedForAnotherVersion) {
+  struct Case {
+    std::string comment;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"gridwren 0.1.9", false},
+      {"gridwren 0.2.0-rc.1", false},
+      {"release", false},
+      {"gridwren 0.2.00", false},
+      {"gridwren 0.2.0x", false},
+      {"timestamp:1 file:gridwren-0.2.0.tar.gz", false},
+      {"gridwren v0.2.0 final", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.comment);
+    publish("0.2.0", key.sign(artifact, false, c.comment));
+    Outcome done = invoke(registry, "updater.download_and_install", {{"rid", check_finds("0.2.0")}});
+    if (c.accepted) {
+      ASSERT_TRUE(done.ok()) << done.error();
+      EXPECT_EQ(output_of(root / "current" / "gridwren"), "0.2.0");
+      continue;
+    }
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error(),
+              "signature verification failed: the signed trusted comment does not name version 0.2.0 (it reads '" +
+                  c.comment + "')");
+    expect_still_installed("0.1.3");
+    EXPECT_TRUE(fs::is_empty(tmp / "t"));
+  }
+}
+
+// Whatever offered it, an archive for the running version or an older one is not installed.
+TEST_F(UpdaterFacility, NeverInstallsAVersionThatIsNotNewer) {
+  UpdaterSettings settings;
+  settings.public_key = key.public_base64();
+  settings.current_version = "0.1.3";
+  settings.install_root = root;
+  const Updater updater(settings);
+  for (const std::string version : {"0.1.3", "0.1.2", "0.1.3-rc.1"}) {
+    SCOPED_TRACE(version);
+    UpdateInfo offer;
+    offer.version = version;
+    offer.signature = key.sign(artifact, false, "gridwren " + version);
+    Outcome done = updater.install(offer, artifact);
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error(), "version " + version + " is not newer than the running version 0.1.3");
+    expect_still_installed("0.1.3");
+  }
+}
+
 TEST_F(UpdaterFacility, AFailedInstallLeavesTheInstalledVersionRunnable) {
   // Properly signed, but holding no executable: refused after unpacking.
   fs::remove(tmp / "release" / "payload" / "gridwren");
   pack(tmp / "release" / "payload");
-  publish("0.2.0", key.sign(artifact));
+  publish("0.2.0", key.sign(artifact, false, kSigned));
   Outcome done = invoke(registry, "updater.download_and_install", {{"rid", check_finds("0.2.0")}});
   ASSERT_FALSE(done.ok());
   EXPECT_NE(done.error().find("no executable"), std::string::npos) << done.error();
@@ -314,7 +373,7 @@ TEST_F(UpdaterFacility, AFailedInstallLeavesTheInstalledVersionRunnable) {
 
   // Properly signed, but not an archive at all.
   write_file(artifact, "this is not a tar archive");
-  publish("0.2.0", key.sign(artifact));
+  publish("0.2.0", key.sign(artifact, false, kSigned));
   done = invoke(registry, "updater.download_and_install", {{"rid", check_finds("0.2.0")}});
   ASSERT_FALSE(done.ok());
   expect_still_installed("0.1.3");
@@ -322,7 +381,7 @@ TEST_F(UpdaterFacility, AFailedInstallLeavesTheInstalledVersionRunnable) {
 
 TEST_F(UpdaterFacility, NoUpdateWhenTheManifestIsNotNewer) {
   for (const char* version : {"0.1.3", "0.1.3-rc.1", "v0.1.2"}) {
-    publish(version, key.sign(artifact));
+    publish(version, key.sign(artifact, false, kSigned));
     Outcome o = invoke(registry, "updater.check");
     ASSERT_TRUE(o.ok()) << o.error();
     EXPECT_TRUE(o.value().is_null()) << version;
@@ -338,7 +397,8 @@ TEST_F(UpdaterFacility, RefusesBadManifests) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"not json", "not a JSON object"},
       {R"({"version":"../../0.2.0","url":"https://x/a","signature":"s"})", "no valid version"},
-      {R"({"version":"0.2.0","platforms":{"darwin-aarch64":{"url":"https://x/a","signature":"s"}}})", "no release for linux-x86_64"},
+      {R"({"version":"0.2.0","platforms":{"darwin-aarch64":{"url":"https://x/a","signature":"s"}}})",
+       "no release for linux-x86_64"},
       {R"({"version":"0.2.0","url":"http://downloads.example/a.tar.gz","signature":"s"})", "must use https"},
   };
   for (const auto& [text, why] : cases) {
@@ -380,7 +440,7 @@ TEST(UpdaterShutdown, ARunningDownloadIsStoppedNotAwaited) {
     call(Caller{}, [&](Outcome o) { answer.set_value(std::move(o)); });
     for (int i = 0; i < 200 && events.events().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_FALSE(events.events().empty());  // "Started": the download is under way
-  }  // the host shuts down here
+  }                                         // the host shuts down here
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
   ASSERT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   Outcome result = answered.get();
@@ -401,6 +461,39 @@ TEST(UpdaterSettingsCheck, RefusesPlainHttpAndAMissingKey) {
   auto checked = updater.check();
   ASSERT_FALSE(checked.ok());
   EXPECT_NE(checked.error().find("no valid updater public key"), std::string::npos);
+}
+
+TEST(Installer, RefusesSymbolicLinksThatLeadOutOfTheRelease) {
+  struct Case {
+    std::string target;  // of the link "lib/link" in the archive
+    bool inside;
+  };
+  const std::vector<Case> cases = {
+      {"/etc/passwd", false},    {"../../outside.txt", false}, {"../../../dest/outside.txt", false},
+      {"sub/../../../x", false}, {"real.txt", true},           {"../gridwren", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    test::TempDir tmp;
+    fs::create_directories(tmp / "src" / "lib");
+    write_file(tmp / "src" / "lib" / "real.txt", "inside");
+    write_file(tmp / "src" / "gridwren", "#!/bin/sh\n");
+    fs::create_symlink(c.target, tmp / "src" / "lib" / "link");
+    ASSERT_EQ(run("tar -czf '" + (tmp / "a.tar.gz").string() + "' -C '" + (tmp / "src").string() + "' ."), 0);
+    fs::create_directories(tmp / "dest" / "inner");
+    Outcome o = extract_archive(tmp / "a.tar.gz", tmp / "dest" / "inner");
+    if (c.inside) {
+      ASSERT_TRUE(o.ok()) << o.error();
+      EXPECT_EQ(fs::read_symlink(tmp / "dest" / "inner" / "lib" / "link"), fs::path(c.target));
+    } else {
+      ASSERT_FALSE(o.ok());
+      EXPECT_NE(
+          o.error().find("the update archive holds a link outside its folder: './lib/link' -> '" + c.target + "'"),
+          std::string::npos)
+          << o.error();
+      EXPECT_FALSE(fs::is_symlink(fs::symlink_status(tmp / "dest" / "inner" / "lib" / "link")));
+    }
+  }
 }
 
 TEST(Installer, RefusesArchiveEntriesThatLeaveTheFolder) {

@@ -5,7 +5,12 @@
 #include "commands/table/engine/duck.h"
 #include "table_harness.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace gw::table::testing {
 namespace {
@@ -94,6 +99,41 @@ TEST_F(ColumnarCache, AChangedFileOrADamagedCopyIsNotUsed) {
   for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
   write_raw(copies()[0], bytes);
   EXPECT_EQ(sql(file, query)["csvData"], "n,m\n1,7\n");
+}
+
+// An edit in place that keeps the size and puts the modification time back
+// (touch -d, utime) still changes the file's change time: the copy is not used.
+TEST_F(ColumnarCache, AnEditHiddenFromTheModificationTimeIsSeen) {
+  struct Case {
+    const char* name;
+    std::string before, after;
+    std::string expected;
+  } cases[] = {
+      {"same_size.csv", "id,v\n1,10\n2,20\n", "id,v\n1,10\n2,99\n", "s\n109\n"},
+      {"same_size.jsonl", "{\"id\":1,\"v\":10}\n{\"id\":2,\"v\":20}\n", "{\"id\":1,\"v\":10}\n{\"id\":2,\"v\":77}\n",
+       "s\n87\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.before.size(), c.after.size());
+    const auto file = write(c.name, c.before);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const json first = sql(file, "SELECT sum(v) AS s FROM data");
+    ASSERT_TRUE(first.is_object()) << first;
+    ASSERT_NE(first["csvData"], c.expected);
+    // The change time has a clock tick of resolution; make sure it moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    write_raw(file, c.after);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    struct stat put_back {};
+    ASSERT_EQ(::stat(file.c_str(), &put_back), 0);
+    ASSERT_EQ(put_back.st_mtim.tv_nsec, st.st_mtim.tv_nsec);
+    ASSERT_EQ(put_back.st_size, st.st_size);
+    ASSERT_EQ(put_back.st_ino, st.st_ino);
+    EXPECT_EQ(sql(file, "SELECT sum(v) AS s FROM data")["csvData"], c.expected);
+  }
 }
 
 TEST_F(ColumnarCache, CopiesOutliveTheEngineAndAreWhatQueriesRead) {

@@ -108,13 +108,75 @@ TEST_F(EngineProcess, FileQueriesGetAReadingAllowanceBySize) {
   for (const auto& c : cases) EXPECT_EQ(sql_time_limit_for(c.args), c.limit) << c.args.dump();
 }
 
+// Every command is bounded by the same setting; pages and metadata get a
+// shorter limit, the file commands the same allowance for what they read.
+TEST_F(EngineProcess, EveryCommandHasATimeLimit) {
+  ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "40", 1);
+  const std::string small = write("small.csv", "a\n1\n");
+  const std::string big = write("big.csv", "a\n1\n");
+  std::filesystem::resize_file(big, (130u << 20) + 1);  // 16 whole 8 MiB steps, 2 whole 64 MiB steps
+  using std::chrono::seconds;
+  const struct {
+    std::string command;
+    json args;
+    std::chrono::milliseconds limit;
+  } cases[] = {
+      {"get_file_metadata", {{"filePath", small}}, seconds(10)},
+      {"get_file_metadata", {{"filePath", big}}, seconds(12)},
+      {"get_table_data", {{"filepath", big}, {"page", 3}, {"pageSize", 10}}, seconds(12)},
+      {"execute_sql", {{"inputPath", big}, {"sql", "SELECT 1"}}, seconds(56)},
+      {"save_table", {{"inputPath", big}, {"outputPath", "x.csv"}}, seconds(56)},
+      {"split_table", {{"inputPath", small}, {"outputDir", "."}, {"numSplits", 2}}, seconds(40)},
+      {"split_table", {{"csvData", std::string(9u << 20, 'a')}, {"outputDir", "."}, {"numSplits", 2}}, seconds(41)},
+      {"join_files", {{"inputPaths", {big, big, small}}, {"outputPath", "x.csv"}}, seconds(72)},
+      {"convert_json_to_jsonl", {{"inputPath", path("missing.json")}, {"outputPath", "x"}}, seconds(40)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(command_time_limit(c.command, c.args), c.limit) << c.command;
+  // A short setting is not shortened further for pages; a long one is quartered.
+  ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "2", 1);
+  EXPECT_EQ(command_time_limit("get_table_data", {{"filepath", small}}), seconds(2));
+  ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "12", 1);
+  EXPECT_EQ(command_time_limit("get_file_metadata", {{"filePath", small}}), seconds(5));
+}
+
+TEST_F(EngineProcess, FileCommandsStopAtTheTimeLimitAndLeaveNothing) {
+  std::string text = "id,name,score\n";
+  for (int i = 0; i < 300000; ++i)
+    text += std::to_string(i) + ",name " + std::to_string(i) + "," + std::to_string(i % 97) + ".5\n";
+  ASSERT_LT(text.size(), 8u << 20);  // no reading allowance: the limit is the setting
+  const std::string input = write("rows.csv", text);
+  const std::string out = path("out");
+  std::filesystem::create_directory(out);
+  ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "0.05", 1);
+  const struct {
+    std::string command;
+    json args;
+  } cases[] = {
+      {"save_table", {{"inputPath", input}, {"outputPath", out + "/saved.csv"}}},
+      {"join_files", {{"inputPaths", {input, input}}, {"outputPath", out + "/joined.csv"}}},
+      {"split_table", {{"inputPath", input}, {"outputDir", out}, {"numSplits", 3}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto r = invoke(c.command, c.args);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), time_limit_text(c.command, command_time_limit(c.command, c.args).count()));
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+  }
+  EXPECT_EQ(time_limit_text("save_table", 50),
+            "Task execution error: save_table was stopped after the time limit of 1 second (setting "
+            "GRIDWREN_SQL_TIME_LIMIT_SECONDS); nothing was changed");
+  ::unsetenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS");
+  expect_engine_serves();
+}
+
 TEST_F(EngineProcess, QueriesStopAtTheTimeLimit) {
   expect_engine_serves();
   const auto engine = EngineClient::shared().engine_pid();
   ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "1", 1);
   auto r = invoke("execute_sql", {{"csvData", "a\n1\n"}, {"sql", "SELECT count(*) FROM range(1000000000000)"}});
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), time_limit_text(1000));
+  EXPECT_EQ(r.error(), time_limit_text("execute_sql", 1000));
   // Stopped by the engine itself: the host did not have to end the process.
   EXPECT_EQ(EngineClient::shared().engine_pid(), engine);
   ::unsetenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS");

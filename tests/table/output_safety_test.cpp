@@ -30,7 +30,8 @@ class OutputSafety : public TableHarness {
 
   static std::string numbers_csv(int rows, int bad_row = -1) {
     std::string text = "id,twice\n";
-    for (int i = 0; i < rows; ++i) text += std::to_string(i) + "," + (i == bad_row ? "480,extra" : std::to_string(2 * i)) + "\n";
+    for (int i = 0; i < rows; ++i)
+      text += std::to_string(i) + "," + (i == bad_row ? "480,extra" : std::to_string(2 * i)) + "\n";
     return text;
   }
 };
@@ -42,7 +43,8 @@ TEST_F(OutputSafety, OnlyTheDestinationChanges) {
   const std::string input = put("in.csv", numbers_csv(50));
   const std::string json_input = put("list.json", "[{\"a\": 1}, {\"a\": 2}]");
   // Neighbours whose names the engine's own writer used for its temporary files.
-  for (const char* name : {"tmp_out.csv", "tmp_in.csv", "tmp_joined.csv", "tmp_in_0_25.csv", "tmp_list.jsonl", "notes.txt"})
+  for (const char* name :
+       {"tmp_out.csv", "tmp_in.csv", "tmp_joined.csv", "tmp_in_0_25.csv", "tmp_list.jsonl", "notes.txt"})
     put(name, std::string("keep me: ") + name);
   auto before = snapshot(work);
 
@@ -56,9 +58,12 @@ TEST_F(OutputSafety, OnlyTheDestinationChanges) {
       {"save_table", {{"inputPath", input}, {"outputPath", input}}, {"in.csv"}},
       {"join_files", {{"inputPaths", {input, input}}, {"outputPath", work + "/joined.csv"}}, {"joined.csv"}},
       {"split_table", {{"inputPath", input}, {"outputDir", work}, {"numSplits", 2}}, {"in_0_25.csv", "in_25_50.csv"}},
-      {"split_table", {{"csvData", numbers_csv(4)}, {"outputDir", work}, {"numSplits", 2}}, {"data_0_2.csv", "data_2_4.csv"}},
+      {"split_table",
+       {{"csvData", numbers_csv(4)}, {"outputDir", work}, {"numSplits", 2}},
+       {"data_0_2.csv", "data_2_4.csv"}},
       {"convert_json_to_jsonl", {{"inputPath", json_input}, {"outputPath", work + "/list.jsonl"}}, {"list.jsonl"}},
   };
+  confirm_save(input);  // the save onto the input, as the save dialog would have
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command + " " + c.args.dump());
     auto r = invoke(c.command, c.args);
@@ -73,7 +78,8 @@ TEST_F(OutputSafety, OnlyTheDestinationChanges) {
   }
   // Saving a file onto itself rewrote it with the same rows.
   EXPECT_EQ(read(input), numbers_csv(50));
-  EXPECT_EQ(read(work + "/in_25_50.csv"), "id,twice\n" + numbers_csv(50).substr(9 + read(work + "/in_0_25.csv").size() - 9));
+  EXPECT_EQ(read(work + "/in_25_50.csv"),
+            "id,twice\n" + numbers_csv(50).substr(9 + read(work + "/in_0_25.csv").size() - 9));
 }
 
 TEST_F(OutputSafety, FailedJobsLeaveNothingBehind) {
@@ -93,10 +99,18 @@ TEST_F(OutputSafety, FailedJobsLeaveNothingBehind) {
       {"split_table", {{"inputPath", bad}, {"outputDir", work}, {"numSplits", 2}}, "Failed to parse CSV chunk 2: "},
       {"save_table", {{"inputPath", bad}, {"outputPath", work + "/existing.csv"}}, "Failed to parse CSV: "},
       {"join_files", {{"inputPaths", {bad, bad}}, {"outputPath", work + "/existing.csv"}}, "Failed to parse CSV "},
-      {"split_table", {{"inputPath", bad}, {"outputDir", ""}, {"numSplits", 2}}, "Failed to create output file: No such file or directory"},
-      {"split_table", {{"inputPath", bad}, {"outputDir", work + "/missing"}, {"numSplits", 2}}, "Failed to create output file: No such file or directory"},
-      {"split_table", {{"csvData", "a\n1\n2\n"}, {"outputDir", work + "/existing.csv"}, {"numSplits", 2}}, "Failed to create output file: Not a directory"},
-      {"save_table", {{"inputPath", write("ok.csv", "a\n1\n")}, {"outputPath", work + "/missing/out.csv"}}, "Failed to create output file: No such file or directory"},
+      {"split_table",
+       {{"inputPath", bad}, {"outputDir", ""}, {"numSplits", 2}},
+       "Failed to create output file: No such file or directory"},
+      {"split_table",
+       {{"inputPath", bad}, {"outputDir", work + "/missing"}, {"numSplits", 2}},
+       "Failed to create output file: No such file or directory"},
+      {"split_table",
+       {{"csvData", "a\n1\n2\n"}, {"outputDir", work + "/existing.csv"}, {"numSplits", 2}},
+       "Failed to create output file: Not a directory"},
+      {"save_table",
+       {{"inputPath", write("ok.csv", "a\n1\n")}, {"outputPath", work + "/missing/out.csv"}},
+       "Failed to create output file: No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command + " " + c.args.dump());
@@ -125,6 +139,7 @@ TEST_F(OutputSafety, KillingTheEngineDuringASaveKeepsTheOriginal) {
   std::filesystem::create_directory(work);
   const std::string input = write("work/big.csv", numbers_csv(3000000));
   const auto before = snapshot(work);
+  confirm_save(input);
   std::promise<Outcome> answer;
   std::thread job([&] { answer.set_value(invoke("save_table", {{"inputPath", input}, {"outputPath", input}})); });
   // Kill as soon as the engine has announced its temporary output file.

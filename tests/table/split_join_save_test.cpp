@@ -111,7 +111,8 @@ TEST_F(Files, SaveWritesCsvWhateverTheOutputName) {
   auto r = invoke("save_table", {{"inputPath", csv}, {"outputPath", out}});
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(read(out), "a,b\n1,\"x,y\"\n2,\n");
-  // Saving a file onto itself keeps its rows.
+  // Saving a file onto itself (confirmed in the save dialog) keeps its rows.
+  confirm_save(csv);
   ASSERT_TRUE(invoke("save_table", {{"inputPath", csv}, {"outputPath", csv}}).ok());
   EXPECT_EQ(read(csv), "a,b\n1,\"x,y\"\n2,\n");
   EXPECT_EQ(invoke("save_table", {{"inputPath", write("t.txt", "a\n")}, {"outputPath", out}}).error(),

@@ -28,7 +28,7 @@ class TableHarness : public ::testing::Test {
     ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
     EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 0});
-    register_table_commands(registry_);
+    register_table_commands(registry_, confirmed_);
   }
   void TearDown() override {}
 
@@ -56,7 +56,11 @@ class TableHarness : public ::testing::Test {
     return s.str();
   }
 
+  // What a save dialog would have recorded: the user's consent to replace `p`.
+  void confirm_save(const std::string& p) { confirmed_->confirm(p); }
+
   test::TempDir folder_{"table-test"};
+  std::shared_ptr<ConfirmedSaves> confirmed_ = std::make_shared<ConfirmedSaves>();
   std::filesystem::path dir_;
   CommandRegistry registry_;
   PermissionList permissions_;

@@ -73,6 +73,15 @@ describe("content sources", () => {
       "evaluate_result",
       "[1]",
     ],
+    ["last_tool_content skips a newer generate_table preview", [read, toolEntry("generate_table", { type: "json", value: { sampleRows: [] } })], "last_tool_content", JSON.stringify({ success: true, content: { text: "page" } }, null, 2)],
+    ["last_tool_content skips a newer verification", [evaluated, toolEntry("verify_table_data", { type: "json", value: { success: false } })], "last_tool_content", JSON.stringify({ success: true, result: [1] }, null, 2)],
+    [
+      "within one turn, the newest result that counts",
+      [{ role: "tool", content: [...(read.content as any[]), ...(toolEntry("generate_table", { type: "text", value: "preview" }).content as any[])] }],
+      "last_tool_content",
+      JSON.stringify({ success: true, content: { text: "page" } }, null, 2),
+    ],
+    ["only table tools so far: nothing", [toolEntry("generate_table", { type: "text", value: "preview" })], "last_tool_content", ""],
     ["a newer marker wins over an older tool result", [evaluated, { role: "assistant", content: `x ${MARKER} "m"` }], "last_tool_content", '"m"'],
   ])("%s", (_case, history, source, expected) => {
     expect(resolveContentSource(history, source)).toBe(expected);

@@ -3,6 +3,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vites
 import { fakeModel, startFake, type FakeServer } from "../testing/fakeModels";
 import { FakeWebviews } from "../testing/fakeWebviews";
 import type { ConversationEntry, Focus } from "../types";
+import { EXTRACTION_SYSTEM_PROMPT } from "../prompts/extractionPrompt";
 import { runAgentLoop, MAX_TURNS, NO_MODEL_MESSAGE } from "./runAgentLoop";
 
 
@@ -224,6 +225,37 @@ describe("content sources in a run", () => {
         htmlContent: JSON.stringify({ people: [{ name: "Ada", age: 36 }] }, null, 2),
       },
     ]);
+  });
+});
+
+describe("generate, then verify, from last_tool_content", () => {
+  it("verifies the rows the page holds, not the preview generate_table handed back", async () => {
+    const rows = Array.from({ length: 7 }, (_, i) => [`Widget ${i}`, i + 1]);
+    const pageText = rows.map(([name, price]) => `${name} $${price}`).join("\n");
+    views = new FakeWebviews({ "http://shop.test/": { text: pageText, html: `<pre>${pageText}</pre>`, title: "Shop" } });
+    const verdict = { tableName: { isCorrect: true }, columns: { missing: [], extra: [], renamed: [] }, rows: { discrepancies: [] }, summary: "All rows match." };
+    server.setScenario({
+      rules: [
+        { match: { kind: "object", contains: "verification agent" }, reply: { object: verdict } },
+        { match: { kind: "object" }, reply: { object: { name: "Widgets", columns: ["Product", "Price"], rows } } },
+        { match: { system: BROWSING, turn: 0 }, reply: { toolCalls: [{ name: "goto", args: { url: "http://shop.test/" } }] } },
+        { match: { system: BROWSING, turn: 1 }, reply: { toolCalls: [{ name: "get_content", args: {} }] } },
+        { match: { system: BROWSING, turn: 2 }, reply: { toolCalls: [{ name: "generate_table", args: { content_source: "last_tool_content" } }] } },
+        { match: { system: BROWSING, turn: 3 }, reply: { toolCalls: [{ name: "verify_table_data", args: { content_source: "last_tool_content", htmlContent: "<pre>…</pre>" } }] } },
+        { match: { system: BROWSING, turn: 4 }, reply: { text: "Checked." } },
+      ],
+    });
+    const result = await run(ask("table of the widgets, then check it"));
+    expect(result.finalText).toBe("Checked.");
+    const extractions = server.requests().filter((r) => r.normalized?.system === EXTRACTION_SYSTEM_PROMPT);
+    // Both extractions (the table's and the one verification re-reads) were given the page's text, all seven rows.
+    expect(extractions).toHaveLength(2);
+    for (const request of extractions) {
+      const text = request.normalized!.messages.map((m) => m.text).join("\n");
+      expect(text).toContain("Widget 6 $7");
+      expect(text).not.toContain("sampleRows");
+    }
+    expect(result.reasoningSteps.at(-1)).toContain("Verification complete: ✓ All data accurate");
   });
 });
 

@@ -6,14 +6,16 @@ import { createOpenAI } from "@ai-sdk/openai";
 import { createOpenAICompatible } from "@ai-sdk/openai-compatible";
 import type { LanguageModelV4 } from "@ai-sdk/provider";
 import { wrapLanguageModel } from "ai";
-import { appConfig, DEFAULT_CONFIG } from "../../host/config";
+import { appConfig, DEFAULT_CONFIG, modelTimeoutSeconds } from "../../host/config";
 import { hostFetch } from "../../host/http";
 import type { ProviderId } from "../../store/credentials/providers";
 import { useApiKeysStore } from "../../store/credentials/useApiKeysStore";
 import { refreshGridwrenApiKey } from "../../store/credentials/serviceToken";
+import { providerInfo } from "./catalog";
+import { guardedFetch } from "./guardedFetch";
 import { requestPolicy } from "./requestPolicy";
 import { createServiceProxyFetch } from "./serviceProxy";
-import { fetchFor } from "./transport";
+import { fetchFor, type FetchFunction } from "./transport";
 
 /**
  * Sent in the Gemini key header of proxied requests: the service authenticates
@@ -23,31 +25,37 @@ export const PROXY_KEY_PLACEHOLDER = "gridwren-service-proxy";
 
 export type ChatModel = LanguageModelV4;
 
+/** The provider's transport with the time limit and plain connection errors. */
+function sendFor(provider: ProviderId, send: FetchFunction): FetchFunction {
+  return guardedFetch(send, { providerName: providerInfo(provider).name, timeoutSeconds: modelTimeoutSeconds });
+}
+
 function baseModel(provider: ProviderId, apiKey: string, modelId: string): LanguageModelV4 {
   const config = appConfig();
   switch (provider) {
     case "gemini":
-      return createGoogleGenerativeAI({ apiKey, baseURL: config.geminiBaseUrl, fetch: fetchFor("gemini") })(modelId);
+      return createGoogleGenerativeAI({ apiKey, baseURL: config.geminiBaseUrl, fetch: sendFor("gemini", fetchFor("gemini")) })(modelId);
     case "gridwren": {
       // The proxy is handed the public Gemini address; the service decides where it forwards.
+      // The token is read at each request: a run that outlives a sign-out must not go on sending the old one.
       const fetch = createServiceProxyFetch({
-        getToken: () => useApiKeysStore.getState().gridwrenApiKey ?? apiKey,
+        getToken: () => useApiKeysStore.getState().gridwrenApiKey,
         refresh: refreshGridwrenApiKey,
-        send: hostFetch,
+        send: sendFor("gridwren", hostFetch),
       });
       return createGoogleGenerativeAI({ apiKey: PROXY_KEY_PLACEHOLDER, baseURL: DEFAULT_CONFIG.geminiBaseUrl, fetch })(modelId);
     }
     case "openai":
-      return createOpenAI({ apiKey, baseURL: config.openaiBaseUrl, fetch: fetchFor("openai") }).responses(modelId);
+      return createOpenAI({ apiKey, baseURL: config.openaiBaseUrl, fetch: sendFor("openai", fetchFor("openai")) }).responses(modelId);
     case "groq":
-      return createGroq({ apiKey, baseURL: config.groqBaseUrl, fetch: fetchFor("groq") })(modelId);
+      return createGroq({ apiKey, baseURL: config.groqBaseUrl, fetch: sendFor("groq", fetchFor("groq")) })(modelId);
     case "openrouter":
       return createOpenAICompatible({
         name: "openrouter",
         apiKey,
         baseURL: config.openrouterBaseUrl,
         supportsStructuredOutputs: true,
-        fetch: fetchFor("openrouter"),
+        fetch: sendFor("openrouter", fetchFor("openrouter")),
       })(modelId);
     case "ollama":
       // The credential of "ollama" is the base URL of its OpenAI-compatible API; it takes no key.
@@ -55,7 +63,7 @@ function baseModel(provider: ProviderId, apiKey: string, modelId: string): Langu
         name: "ollama",
         baseURL: apiKey.replace(/\/+$/, ""),
         supportsStructuredOutputs: true,
-        fetch: fetchFor("ollama"),
+        fetch: sendFor("ollama", fetchFor("ollama")),
       })(modelId);
   }
 }

@@ -133,15 +133,22 @@ describe("a run bound to its chat", () => {
     expect(rows("SELECT id FROM chat_messages WHERE chat_id = ?", chatB)).toEqual([]);
   });
 
-  it("appends the apology and stores it as text when the model call fails", async () => {
-    server.setScenario({ rules: [{ match: { system: BROWSING }, reply: { status: 400, error: "Bad key" } }] });
+  it.each([
+    ["a refused request", { status: 400, error: "Bad key" }, "Bad key"],
+    ["a server error, after the retries", { status: 500, headers: { "retry-after-ms": "10" }, error: "Internal failure" }, "Internal failure"],
+  ])("puts the apology in the placeholder's place and stores it as text after %s", async (_case, reply, reason) => {
+    server.setScenario({ rules: [{ match: { system: BROWSING }, reply }] });
+    surface.list(chatA).push({ id: "question", type: "text", content: "list the shop's products", isUser: true });
     const run = start(chatA, "msg-3-aaaaaaaaa");
     const outcome = await run.done;
-    expect(outcome).toEqual({ kind: "failed", message: expect.stringContaining("Bad key") });
-    const list = surface.list(chatA);
-    expect(list).toHaveLength(2);
-    expect(list[1].content).toBe(`Sorry, I encountered an error while processing your request: ${(outcome as { message: string }).message}`);
-    expect(rows("SELECT type, content FROM chat_messages WHERE chat_id = ?", chatA)).toEqual([{ type: "text", content: list[1].content }]);
+    expect(outcome).toEqual({ kind: "failed", message: expect.stringContaining(reason) });
+    const apology = `Sorry, I encountered an error while processing your request: ${(outcome as { message: string }).message}`;
+    expect(surface.list(chatA).map((m) => [m.id, m.content])).toEqual([
+      ["question", "list the shop's products"],
+      ["msg-3-aaaaaaaaa", apology],
+    ]);
+    expect(run.current()).toMatchObject({ id: "msg-3-aaaaaaaaa", content: apology });
+    expect(rows("SELECT id, type, content FROM chat_messages WHERE chat_id = ?", chatA)).toEqual([{ id: "msg-3-aaaaaaaaa", type: "text", content: apology }]);
     expect(useAgentStore.getState().agents["browser-use"]).toMatchObject({ status: "error" });
   });
 });

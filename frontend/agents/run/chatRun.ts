@@ -4,7 +4,7 @@
 // changed only while that chat is open. A stopped run changes nothing more.
 import { useAgentStore, progressForSteps } from "../../store/useAgentStore";
 import { useDataStore } from "../../store/useDataStore";
-import { formatMessageTime, newMessageId, newTableId } from "../../store/ids";
+import { formatMessageTime, newTableId } from "../../store/ids";
 import type { ChatMessage, MessageToSave, ProviderId, TableSnapshot } from "../../store/types";
 import { CANCELLED_MESSAGE, RunCancelledError } from "../loop/runAgentLoop";
 import { messageOf, type ModelResolver } from "../model";
@@ -70,6 +70,11 @@ export interface ChatRun {
   chatId: string;
   messageId: string;
   done: Promise<ChatRunOutcome>;
+  /**
+   * The run's message as it stands (the placeholder, its progress, then the answer or the error),
+   * for a screen that reloads the chat while the run goes on.
+   */
+  current(): IdentifiedMessage;
   /** Stop: the placeholder says "Cancelled by user" and nothing of the run lands afterwards. */
   cancel(): void;
 }
@@ -101,8 +106,11 @@ export function startChatRun(options: ChatRunOptions): ChatRun {
     model_name: model,
     ...fields,
   });
+  let latest = assistant({ content: "Processing..." });
   const show = (message: IdentifiedMessage) => {
-    if (!cancelled && isOpen()) surface.replaceMessage(message.id, message);
+    if (cancelled) return;
+    latest = message;
+    if (isOpen()) surface.replaceMessage(message.id, message);
   };
 
   const done = (async (): Promise<ChatRunOutcome> => {
@@ -171,11 +179,9 @@ export function startChatRun(options: ChatRunOptions): ChatRun {
       if (cancelled || error instanceof RunCancelledError) return { kind: "cancelled" };
       console.error("Error generating response:", error);
       const message = messageOf(error);
-      const apology = assistant(
-        { content: `Sorry, I encountered an error while processing your request: ${message}` },
-        newMessageId(),
-      );
-      if (isOpen()) surface.appendMessage(apology);
+      // The apology takes the placeholder's place, on screen and in the records: no "Processing..." is left behind.
+      const apology = assistant({ content: `Sorry, I encountered an error while processing your request: ${message}` });
+      show(apology);
       await records.saveMessage(chatId, {
         id: apology.id,
         type: "text",
@@ -194,9 +200,11 @@ export function startChatRun(options: ChatRunOptions): ChatRun {
     chatId,
     messageId,
     done,
+    current: () => latest,
     cancel() {
       if (cancelled) return;
-      if (isOpen()) surface.replaceMessage(messageId, assistant({ content: CANCELLED_MESSAGE }));
+      latest = assistant({ content: CANCELLED_MESSAGE });
+      if (isOpen()) surface.replaceMessage(messageId, latest);
       cancelled = true;
       useAgentStore.getState().cancelRun(runId);
     },

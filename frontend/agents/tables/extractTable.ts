@@ -30,7 +30,10 @@ export async function extractTable(text: string, options: ModelCallOptions = {})
     });
     if (!output.name || !output.columns?.length || !output.rows?.length) return null;
     // A row with a missing or extra cell cannot be placed in the columns; it is dropped.
-    const rows = output.rows.filter((row) => row.length === output.columns.length);
+    // A null cell (a value the source leaves blank) is kept as an empty one.
+    const rows = output.rows
+      .filter((row) => row.length === output.columns.length)
+      .map((row) => row.map((cell) => cell ?? ""));
     if (rows.length === 0) return null;
     return { name: output.name, columns: output.columns, rows, htmlContent: text };
   } catch (error) {

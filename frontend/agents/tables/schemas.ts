@@ -5,7 +5,8 @@ export const extractionAnswerSchema = z.object({
   name: z.string().describe("A concise, descriptive name for the table"),
   columns: z.array(z.string()).describe("List of column names as strings"),
   rows: z
-    .array(z.array(z.union([z.string(), z.number()])))
+    // The extraction prompt asks for missing values as "" or null: a blank cell must not fail the whole table.
+    .array(z.array(z.union([z.string(), z.number(), z.null()])))
     .describe(
       "List of rows, where each row is an array of values matching the column order. Do not include column names. For numeric values, exclude units (e.g., use 100 instead of '100 kg').",
     ),

@@ -44,12 +44,17 @@ describe("table extraction", () => {
     expect((await extractTable("a b\n2 3", { resolveModel: model }))?.rows).toEqual([["a", "b"], [2, 3], ["x", "y"]]);
   });
 
+  it.each(["gemini", "openai", "groq"] as const)("accepts null cells from %s and keeps them as empty ones", async (provider) => {
+    answer({ name: "Prices", columns: ["Product", "Price", "Note"], rows: [["Widget", 5, null], ["Gadget", null, ""], [null, 7, "new"]] });
+    const table = await extractTable("Widget 5\nGadget\n? 7 new", { resolveModel: () => fakeModel(server, provider) });
+    expect(table?.rows).toEqual([["Widget", 5, ""], ["Gadget", "", ""], ["", 7, "new"]]);
+  });
+
   it.each([
     ["an empty name", { name: "", columns: ["a"], rows: [[1]] }],
     ["no columns and no rows", { name: "T", columns: [], rows: [] }],
     ["no rows", { name: "T", columns: ["a"], rows: [] }],
     ["only rows of the wrong width", { name: "T", columns: ["a", "b"], rows: [[1], [1, 2, 3]] }],
-    ["a null cell, which the schema refuses", { name: "T", columns: ["a"], rows: [[null]] }],
     ["an answer missing a field", { name: "T", columns: ["a"] }],
   ])("yields no table for %s", async (_case, object) => {
     answer(object);

@@ -1,23 +1,38 @@
 // The provider and model for a fresh chat: a compact summary that opens into two pickers.
 import { ChevronUp, SlidersHorizontal } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
+import { useNavigate } from "react-router";
 import { useShallow } from "zustand/react/shallow";
 import { providerInfo } from "../../agents/providers/catalog";
 import { useApiKeysStore } from "../../store/credentials/useApiKeysStore";
 import { useProviderStore } from "../../store/credentials/useProviderStore";
+import { credentialsRestored, useCredentialsRestore } from "../../store/credentials/restore";
 import { usableProviders, modelsOf, selectedModelOf, selectModel } from "../../chat/providerChoice";
 import { Button } from "../ui/Button";
 import { Select } from "./Select";
 
 export function ProviderPicker() {
+  const navigate = useNavigate();
   const keys = useApiKeysStore(useShallow((s) => s));
   const provider = useProviderStore((s) => s.textGenerationProvider);
   const setProvider = useProviderStore((s) => s.setTextGenerationProvider);
   const [open, setOpen] = useState(false);
+  const restored = useCredentialsRestore((s) => s.restored);
+  useEffect(() => void credentialsRestored(), []);
   const usable = usableProviders(keys, provider);
 
+  // Until the keyring has answered, no key can be said to be missing.
+  if (!restored) return null;
   if (usable.length === 0) {
-    return <p className="px-1 pb-2 text-xs text-muted-foreground">No API keys configured. Please add an API key in settings.</p>;
+    return (
+      <p className="px-1 pb-2 text-xs text-muted-foreground">
+        No API keys configured. Please add an API key in{" "}
+        <button type="button" className="underline underline-offset-2 hover:text-foreground" onClick={() => navigate("/account")}>
+          settings
+        </button>
+        .
+      </p>
+    );
   }
   const current = provider && usable.includes(provider) ? provider : null;
   const models = current ? modelsOf(current, keys) : [];

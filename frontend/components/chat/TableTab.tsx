@@ -29,21 +29,20 @@ export function TableTab(props: { tables: readonly TableSnapshot[]; selectedId: 
   const selected = ordered.find((t) => t.id === props.selectedId) ?? ordered[0];
   return (
     <div className="flex h-full min-h-0 flex-col" data-testid="table-tab">
-      {ordered.length > 1 && (
-        <div role="tablist" className="flex shrink-0 gap-1 overflow-x-auto border-b border-border px-2 py-1.5">
-          {ordered.map((t) => (
-            <button
-              key={t.id}
-              role="tab"
-              aria-selected={t.id === selected.id}
-              onClick={() => props.onSelect(t.id)}
-              className={cn("h-7 shrink-0 rounded-md px-2.5 text-xs outline-none focus-visible:ring-2 focus-visible:ring-ring", t.id === selected.id ? "bg-accent/15 font-medium text-foreground" : "text-muted-foreground hover:bg-hover")}
-            >
-              {t.name}
-            </button>
-          ))}
-        </div>
-      )}
+      {/* One sub-tab per table, a single one too: the tab names the table shown. */}
+      <div role="tablist" className="flex shrink-0 gap-1 overflow-x-auto border-b border-border px-2 py-1.5">
+        {ordered.map((t) => (
+          <button
+            key={t.id}
+            role="tab"
+            aria-selected={t.id === selected.id}
+            onClick={() => props.onSelect(t.id)}
+            className={cn("h-7 shrink-0 rounded-md px-2.5 text-xs outline-none focus-visible:ring-2 focus-visible:ring-ring", t.id === selected.id ? "bg-accent/15 font-medium text-foreground" : "text-muted-foreground hover:bg-hover")}
+          >
+            {t.name}
+          </button>
+        ))}
+      </div>
       <TableView key={selected.id} table={selected} selected />
     </div>
   );

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
-import { render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeAll, describe, expect, it, vi } from "vitest";
+import { columnWidth, MAX_COLUMN_WIDTH, MIN_COLUMN_WIDTH } from "./cellFormat";
 import { DataTableView } from "./DataTableView";
 
 // jsdom lays nothing out: give the scroll area a window-sized box.
@@ -11,17 +12,30 @@ beforeAll(() => {
 });
 
 describe("DataTableView", () => {
-  it("numbers rows from the first row, keeps cell text, marks null and right-aligns numbers", () => {
-    render(<DataTableView columns={["id", "code", "note"]} rows={[[1, "00123", null], [2, "x", "long text"]]} firstRowNumber={201} />);
-    const rows = screen.getAllByRole("row").slice(1);
-    expect(rows.map((r) => within(r).getByRole("rowheader").textContent)).toEqual(["201", "202"]);
-    const cells = within(rows[0]).getAllByRole("gridcell");
-    expect(cells.map((c) => c.textContent)).toEqual(["1", "00123", "null"]);
-    expect(cells[1].className).toContain("text-right");
-    expect(cells[0].className).toContain("text-right");
-    expect(within(rows[1]).getAllByRole("gridcell")[1].className).not.toContain("text-right");
-    expect(cells[2].className).toContain("italic");
-    expect(within(rows[1]).getAllByRole("gridcell")[2].getAttribute("title")).toBe("long text");
+  it("numbers rows grouped from the first row, keeps cell text, marks null, and right-aligns number columns whole", () => {
+    render(
+      <DataTableView
+        columns={["id", "code", "note", "amount"]}
+        rows={[
+          [1, "00123", null, null],
+          [2, "x", "long text", "5.5"],
+        ]}
+        firstRowNumber={1000}
+      />,
+    );
+    const [header, ...rows] = screen.getAllByRole("row");
+    expect(rows.map((r) => within(r).getByRole("rowheader").textContent)).toEqual(["1,000", "1,001"]);
+    const cells = rows.map((r) => within(r).getAllByRole("gridcell"));
+    expect(cells[0].map((c) => c.textContent)).toEqual(["1", "00123", "null", "null"]);
+    // id and amount hold only numbers (a null aside): their headers, values and nulls sit on the right.
+    const right = (el: Element) => el.className.includes("text-right");
+    const labels = within(header).getAllByRole("columnheader").slice(1).map((h) => h.querySelector("span")!);
+    expect(labels.map(right)).toEqual([true, false, false, true]);
+    expect(cells.map((row) => row.map(right))).toEqual([
+      [true, false, false, true],
+      [true, false, false, true],
+    ]);
+    expect(cells[0][3].className).toContain("italic");
   });
 
   it("renders only the rows in view of a long table", () => {
@@ -62,5 +76,47 @@ describe("DataTableView on wide tables and page changes", () => {
     expect(after).toBe(before);
     expect(within(after).getByRole("rowheader").textContent).toBe("101");
     expect(within(after).getAllByRole("gridcell")[1].textContent).toBe("100:1");
+  });
+});
+
+describe("DataTableView column widths and empty tables", () => {
+  it.each([
+    ["a one-letter column of digits", "n", ["1", "2"], MIN_COLUMN_WIDTH],
+    ["a medium column", "description", ["about twenty letters"], Math.round(20 * 8.2 + 24)],
+    ["a column of long text", "note", ["x".repeat(500)], MAX_COLUMN_WIDTH],
+    ["a long header over nulls", "h".repeat(80), [null], MAX_COLUMN_WIDTH],
+  ])("%s is %i px wide", (_, header, sample, width) => {
+    expect(columnWidth(header, sample)).toBe(width);
+  });
+
+  it("lays the cells out at those widths and cuts long text, keeping it as the tooltip", () => {
+    const long = "word ".repeat(100).trim();
+    render(<DataTableView columns={["n", "note"]} rows={[[1, long]]} />);
+    const [number, note] = within(screen.getAllByRole("row")[1]).getAllByRole("gridcell");
+    expect([number.style.width, note.style.width]).toEqual([`${MIN_COLUMN_WIDTH}px`, `${MAX_COLUMN_WIDTH}px`]);
+    expect(note.className).toContain("truncate");
+    expect(note.getAttribute("data-hover-text")).toBe(long);
+  });
+
+  it("shows the whole text of a cut cell on hover, in a tooltip that goes with the grid", async () => {
+    const long = "word ".repeat(100).trim();
+    const { unmount } = render(<DataTableView columns={["n", "note"]} rows={[[1, long]]} onHideColumn={() => {}} />);
+    const [number, note] = within(screen.getAllByRole("row")[1]).getAllByRole("gridcell");
+    Object.defineProperty(note, "scrollWidth", { configurable: true, get: () => 5000 });
+    fireEvent.mouseOver(number); // not cut: nothing to add
+    await new Promise((r) => setTimeout(r, 700));
+    expect(screen.queryByRole("tooltip")).toBeNull();
+    fireEvent.mouseOver(note);
+    expect((await screen.findByRole("tooltip", {}, { timeout: 1500 })).textContent).toBe(long);
+    expect(document.querySelector("[title]")).toBeNull(); // no native tooltips anywhere in the grid
+    fireEvent.mouseOver(screen.getByRole("button", { name: "Hide column note" }));
+    await waitFor(() => expect(screen.getByRole("tooltip").textContent).toBe("Hide column"), { timeout: 1500 });
+    unmount();
+    expect(screen.queryByRole("tooltip")).toBeNull();
+  });
+
+  it('says "No data available" when there are no rows', () => {
+    render(<DataTableView columns={["a"]} rows={[]} />);
+    expect(screen.getByText("No data available")).toBeTruthy();
   });
 });

@@ -1,6 +1,7 @@
-// The shared, virtualised table grid: sticky header, row numbers, numbers
-// right-aligned, null in muted italics, long cells cut with the full text as
-// a tooltip. Only the rows and columns in view are in the document.
+// The shared, virtualised table grid: sticky header, row numbers, number
+// columns right-aligned (header, values and null alike), null in muted
+// italics, long cells cut with the full text as a tooltip. Only the rows and
+// columns in view are in the document.
 //
 // Paging a table replaces every row at once, so the grid is built to make that
 // cheap: rows are fixed-size flex strips (no grid-template to resolve per row),
@@ -11,7 +12,8 @@ import { useVirtualizer, type VirtualItem } from "@tanstack/react-virtual";
 import { EyeOff } from "lucide-react";
 import { memo, useCallback, useMemo, useRef, type CSSProperties } from "react";
 import { cn } from "../ui/cn";
-import { cellText, columnWidth, isNumericCell, type GridCell } from "./cellFormat";
+import { cellText, columnWidth, isNumberColumn, type GridCell } from "./cellFormat";
+import { GridHoverText } from "./GridHoverText";
 
 export interface DataTableViewProps {
   columns: readonly string[];
@@ -34,36 +36,49 @@ const SAMPLE_ROWS = 50;
 // Before the first layout (and in tests) show a screenful rather than nothing.
 const INITIAL_RECT = { width: 1280, height: 800 };
 
-/** Column widths that only grow while the grid lives, so paging does not make columns jump. */
-function useColumnWidths(columns: readonly string[], rows: DataTableViewProps["rows"]): readonly number[] {
+interface ColumnLooks {
+  widths: readonly number[];
+  /** Columns whose values are all numbers (nulls aside): header, values and null are right-aligned. */
+  numeric: readonly boolean[];
+}
+
+const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+/** Column widths that only grow while the grid lives, so paging does not make columns jump; and each column's alignment. */
+function useColumnLooks(columns: readonly string[], rows: DataTableViewProps["rows"]): ColumnLooks {
   const known = useRef(new Map<string, number>());
-  const previous = useRef<readonly number[]>([]);
+  const previous = useRef<ColumnLooks>({ widths: [], numeric: [] });
   return useMemo(() => {
     const sample = rows.slice(0, SAMPLE_ROWS);
-    const next = columns.map((c, i) => {
-      const width = Math.max(known.current.get(c) ?? 0, columnWidth(c, sample.map((r) => r[i])));
+    const values = columns.map((_, i) => sample.map((r) => r[i]));
+    const widths = columns.map((c, i) => {
+      const width = Math.max(known.current.get(c) ?? 0, columnWidth(c, values[i]));
       known.current.set(c, width);
       return width;
     });
-    // The same widths keep the same array, so memoised rows see nothing new.
-    const same = next.length === previous.current.length && next.every((w, i) => w === previous.current[i]);
-    if (!same) previous.current = next;
+    const numeric = values.map(isNumberColumn);
+    // The same looks keep the same arrays, so memoised rows see nothing new.
+    const before = previous.current;
+    if (!sameList(widths, before.widths) || !sameList(numeric, before.numeric)) previous.current = { widths, numeric };
     return previous.current;
   }, [columns, rows]);
 }
+
+/** Row numbers are grouped like the status line ("1,001"). */
+const rowNumber = (n: number) => n.toLocaleString("en-US");
 
 export const DataTableView = memo(function DataTableView({
   columns,
   rows,
   firstRowNumber = 1,
   onHideColumn,
-  emptyText = "No rows",
+  emptyText = "No data available",
   ariaLabel,
   className,
 }: DataTableViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
-  const widths = useColumnWidths(columns, rows);
-  const numberWidth = Math.max(NUMBER_COLUMN, String(firstRowNumber + rows.length).length * 8 + 20);
+  const { widths, numeric } = useColumnLooks(columns, rows);
+  const numberWidth = Math.max(NUMBER_COLUMN, rowNumber(firstRowNumber + rows.length).length * 8 + 20);
   const totalWidth = numberWidth + widths.reduce((a, b) => a + b, 0);
   const getScrollElement = useCallback(() => scrollRef.current, []);
 
@@ -88,8 +103,8 @@ export const DataTableView = memo(function DataTableView({
   });
   const shownColumns = columnVirtualizer.getVirtualItems();
   const layout = useMemo<ColumnLayout>(
-    () => ({ columns, shown: shownColumns, lead: (shownColumns[0]?.start ?? numberWidth) - numberWidth, numberWidth, totalWidth }),
-    [columns, shownColumns, numberWidth, totalWidth],
+    () => ({ columns, numeric, shown: shownColumns, lead: (shownColumns[0]?.start ?? numberWidth) - numberWidth, numberWidth, totalWidth }),
+    [columns, numeric, shownColumns, numberWidth, totalWidth],
   );
 
   return (
@@ -113,6 +128,7 @@ export const DataTableView = memo(function DataTableView({
           </div>
         )}
       </div>
+      <GridHoverText container={scrollRef} contentKey={rows} />
     </div>
   );
 });
@@ -120,6 +136,7 @@ export const DataTableView = memo(function DataTableView({
 /** What every row needs to place its cells; one object per change of columns, widths or columns in view. */
 interface ColumnLayout {
   columns: readonly string[];
+  numeric: readonly boolean[];
   shown: readonly VirtualItem[];
   /** Width of the columns scrolled past on the left. */
   lead: number;
@@ -151,16 +168,17 @@ const HeaderRow = memo(function HeaderRow({ layout, onHideColumn }: { layout: Co
             role="columnheader"
             key={item.key}
             aria-colindex={item.index + 2}
-            title={column}
             className="group flex min-w-0 flex-none items-center gap-1 border-r border-border px-2"
             style={{ width: item.size }}
           >
-            <span className="min-w-0 flex-1 truncate">{column}</span>
+            <span className={cn("min-w-0 flex-1 truncate", layout.numeric[item.index] && "text-right")} data-hover-text={column} data-hover-when-cut="">
+              {column}
+            </span>
             {onHideColumn && (
               <button
                 type="button"
                 aria-label={`Hide column ${column}`}
-                title="Hide column"
+                data-hover-text="Hide column"
                 onClick={() => onHideColumn(column)}
                 className="invisible flex size-5 shrink-0 items-center justify-center rounded text-muted-foreground outline-none group-hover:visible hover:bg-hover hover:text-foreground focus-visible:visible focus-visible:ring-2 focus-visible:ring-ring"
               >
@@ -203,7 +221,7 @@ const GridRow = memo(function GridRow({ index, top, number, row, layout }: GridR
         className="sticky left-0 z-[1] flex-none border-r border-border bg-surface px-2 text-right text-xs leading-[27px] text-muted-foreground"
         style={{ width: layout.numberWidth }}
       >
-        {number}
+        {rowNumber(number)}
       </div>
       {layout.lead > 0 && <div aria-hidden className="flex-none" style={{ width: layout.lead }} />}
       {layout.shown.map((item) => {
@@ -215,8 +233,9 @@ const GridRow = memo(function GridRow({ index, top, number, row, layout }: GridR
             role="gridcell"
             key={item.key}
             aria-colindex={item.index + 2}
-            title={isNull ? undefined : text}
-            className={cn(CELL, isNumericCell(value) && "text-right", isNull && "text-muted-foreground italic")}
+            data-hover-text={isNull ? undefined : text}
+            data-hover-when-cut=""
+            className={cn(CELL, layout.numeric[item.index] && "text-right", isNull && "text-muted-foreground italic")}
             style={{ width: item.size }}
           >
             {text}

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { useChatStore } from "../../store/useChatStore";
 import { useDataStore } from "../../store/useDataStore";
 import type { UnifiedTable } from "../../store/types";
@@ -15,6 +15,7 @@ vi.mock("./appDeps", () => ({
     findTable: async (): Promise<Partial<UnifiedTable>> => ({ id: "table-1", table_type: "local_parquet", filepath: "/data/t.parquet" }),
     findSnapshot: async () => null,
     executeSql: (...args: unknown[]) => executeSql(...args),
+    countRows: async () => 229,
   },
   appOpenResultDeps: {},
 }));
@@ -32,6 +33,12 @@ function open() {
   );
 }
 
+// jsdom lays nothing out: give the result grid a window-sized box.
+beforeAll(() => {
+  Object.defineProperty(HTMLElement.prototype, "clientHeight", { configurable: true, get: () => 800 });
+  Object.defineProperty(HTMLElement.prototype, "clientWidth", { configurable: true, get: () => 1280 });
+});
+
 describe("SQL dialog", () => {
   const saveTransaction = vi.fn(async () => "transaction_1");
   beforeEach(() => {
@@ -48,18 +55,44 @@ describe("SQL dialog", () => {
     const sql = screen.getByPlaceholderText("SELECT * FROM data WHERE...");
     fireEvent.change(sql, { target: { value: "SELECT * FROM data" } });
     fireEvent.keyDown(sql, { key: "Enter", ctrlKey: true });
-    await screen.findByText("Results (1 rows)");
+    await screen.findByText("Results (1 row)");
     expect(screen.getByText("• 1.23s")).toBeTruthy();
     expect(executeSql).toHaveBeenCalledWith({ csvData: null, inputPath: "/data/t.parquet", sql: "SELECT * FROM data" });
     expect(saveTransaction).toHaveBeenCalledWith("chat-1", "table-1", "t", "SELECT * FROM data", ["id", "code"], [["9007199254740993", "00123"]], 1, null, 1234.5);
     expect(useChatStore.getState().transactions).toEqual([expect.objectContaining({ tableId: "table-1", resultRows: [["9007199254740993", "00123"]], rowCount: 1 })]);
   });
 
+  it("opens with the focus in the query, not on the close button", async () => {
+    open();
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByPlaceholderText("SELECT * FROM data WHERE...")));
+  });
+
+  it("shows a one-column result in the grid", async () => {
+    executeSql.mockResolvedValue({ csvData: "count_star()\n229\n", outputPath: null, executionTime: 2 });
+    open();
+    fireEvent.change(screen.getByPlaceholderText("SELECT * FROM data WHERE..."), { target: { value: "SELECT count(*) FROM data" } });
+    fireEvent.click(screen.getByRole("button", { name: /Execute/ }));
+    const grid = await screen.findByRole("grid", { name: "Query results" });
+    expect(within(grid).getByRole("columnheader", { name: /count_star\(\)/ })).toBeTruthy();
+    expect(within(grid).getAllByRole("gridcell").map((c) => c.textContent)).toEqual(["229"]);
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("titles a result the host cut at 100 rows with its total", async () => {
+    const csvData = ["n", ...Array.from({ length: 100 }, (_, i) => String(i))].join("\n");
+    executeSql.mockResolvedValue({ csvData, outputPath: "/q/query_result_1.csv", executionTime: 2 });
+    open();
+    fireEvent.change(screen.getByPlaceholderText("SELECT * FROM data WHERE..."), { target: { value: "SELECT * FROM data" } });
+    fireEvent.click(screen.getByRole("button", { name: /Execute/ }));
+    expect((await screen.findByTestId("sql-results-title")).textContent).toMatch(/^Results \(229 rows - showing first 100\)/);
+    expect(screen.getByText("Large Result Set Detected")).toBeTruthy();
+  });
+
   it("records nothing with no chat open", async () => {
     open();
     fireEvent.change(screen.getByPlaceholderText("SELECT * FROM data WHERE..."), { target: { value: "SELECT 1" } });
     fireEvent.click(screen.getByRole("button", { name: /Execute/ }));
-    await screen.findByText("Results (1 rows)");
+    await screen.findByText("Results (1 row)");
     expect(saveTransaction).not.toHaveBeenCalled();
   });
 

@@ -2,7 +2,7 @@
 // through the host, the result saved or opened as a new table.
 import * as Dialog from "@radix-ui/react-dialog";
 import { AlertTriangle, Play, Save, Sparkles, Wand2, X } from "lucide-react";
-import { useState, type KeyboardEvent } from "react";
+import { useRef, useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
 import { generateSql } from "../../agents/sql/generateSql";
@@ -49,6 +49,8 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
   const [error, setError] = useState<string | null>(null);
 
   const sampleCount = Math.min(5, tableSchema.sampleRows.length);
+  const sqlField = useRef<HTMLTextAreaElement>(null);
+  const executeRow = useRef<HTMLDivElement>(null);
 
   const close = (next: boolean) => {
     if (!next) {
@@ -100,17 +102,17 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
       if (chatId) {
         await useDataStore
           .getState()
-          .saveTransaction(chatId, tableSchema.tableId, tableSchema.name, sql, answer.columns, answer.rows, answer.rows.length, answer.outputPath, answer.executionTime);
+          .saveTransaction(chatId, tableSchema.tableId, tableSchema.name, sql, answer.columns, answer.rows, answer.totalRows, answer.outputPath, answer.executionTime);
         useChatStore.getState().addTransaction({
           tableId: tableSchema.tableId,
           tableName: tableSchema.name,
           sqlQuery: sql,
           resultColumns: answer.columns,
           resultRows: answer.rows,
-          rowCount: answer.rows.length,
+          rowCount: answer.totalRows,
         });
       }
-      toast.success("Query executed successfully", { description: `${answer.rows.length} row(s) returned` });
+      toast.success("Query executed successfully", { description: `${answer.totalRows} row(s) returned` });
     } catch (e) {
       const message = messageOf(e);
       setError(message);
@@ -180,15 +182,21 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
         <Dialog.Overlay className="fixed inset-0 z-50 bg-overlay" />
         <Dialog.Content
           aria-describedby="sql-dialog-description"
+          onOpenAutoFocus={(e) => {
+            // The query is where the work starts; on a short window its Execute button is brought into view with it.
+            e.preventDefault();
+            sqlField.current?.focus({ preventScroll: true });
+            executeRow.current?.scrollIntoView?.({ block: "nearest" });
+          }}
           className={cn(
             "fixed top-1/2 left-1/2 z-50 flex max-h-[calc(100vh-32px)] -translate-x-1/2 -translate-y-1/2 flex-col rounded-lg border border-border bg-background shadow-xl",
             wide ? "w-[calc(100vw-32px)] lg:w-[85vw]" : "w-[max(50vw,min(560px,calc(100vw-32px)))]",
           )}
         >
-          <div className="flex items-start gap-3 border-b border-border px-5 py-4">
+          <div className="flex items-start gap-3 border-b border-border px-5 py-4 [@media(max-height:560px)]:py-2">
             <div className="min-w-0 flex-1">
               <Dialog.Title className="text-[15px] font-semibold text-foreground">SQL Query Builder</Dialog.Title>
-              <Dialog.Description id="sql-dialog-description" className="mt-0.5 text-[13px] text-muted-foreground">
+              <Dialog.Description id="sql-dialog-description" className="mt-0.5 text-[13px] text-muted-foreground [@media(max-height:560px)]:sr-only">
                 Use AI to generate SQL queries or write your own to analyze table data
               </Dialog.Description>
             </div>
@@ -200,14 +208,14 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
           </div>
 
           {/* Side by side only where both panes fit; a narrow window stacks them and scrolls the whole body. */}
-          <div className={cn("flex min-h-0 flex-1 flex-col gap-5 overflow-y-auto p-5", wide && "lg:flex-row lg:overflow-hidden")}>
-            <div className={cn("flex flex-col gap-4", wide ? "lg:min-h-0 lg:w-[500px] lg:shrink-0 lg:overflow-y-auto" : "w-full")}>
+          <div className={cn("flex min-h-0 flex-1 flex-col gap-5 overflow-y-auto p-5 [@media(max-height:560px)]:gap-3 [@media(max-height:560px)]:p-3", wide && "lg:flex-row lg:overflow-hidden")}>
+            <div className={cn("flex flex-col gap-4 [@media(max-height:560px)]:gap-2", wide ? "lg:min-h-0 lg:w-[500px] lg:shrink-0 lg:overflow-y-auto" : "w-full")}>
               <div className="rounded-md border border-border bg-surface px-3 py-2 text-xs text-muted-foreground">
                 <p className="font-medium text-foreground">Table Schema:</p>
                 <p>
                   <span className="font-medium">Name:</span> {tableSchema.name}
                 </p>
-                <p className="break-words">
+                <p className="break-words [@media(max-height:560px)]:truncate">
                   <span className="font-medium">Columns:</span> <span className="font-mono">{tableSchema.columns.join(", ")}</span>
                 </p>
                 <p className="mt-1">Note: Use "data" as the table name in your queries</p>
@@ -218,7 +226,7 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
                 <textarea
                   name="sql-context"
                   rows={3}
-                  className={field}
+                  className={cn(field, "[@media(max-height:560px)]:h-14")}
                   value={context}
                   placeholder="e.g., Show me the top 5 products by price, or Count items by category..."
                   onChange={(e) => setContext(e.target.value)}
@@ -244,9 +252,10 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
                 <span className={label}>SQL Query</span>
                 <textarea
                   name="sql-query"
+                  ref={sqlField}
                   rows={6}
                   spellCheck={false}
-                  className={cn(field, "font-mono text-xs")}
+                  className={cn(field, "font-mono text-xs [@media(max-height:560px)]:h-20")}
                   value={sql}
                   placeholder="SELECT * FROM data WHERE..."
                   onChange={(e) => setSql(e.target.value)}
@@ -257,7 +266,7 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
                   }}
                 />
               </label>
-              <div className="flex justify-end">
+              <div ref={executeRow} className="flex justify-end">
                 <Button variant="primary" disabled={isExecuting} onClick={() => void execute()} title={`Execute (${shortcutLabel("Enter")})`}>
                   <Play aria-hidden className="size-3.5" />
                   {isExecuting ? "Running..." : "Execute"}
@@ -280,7 +289,7 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
               <section aria-label="Results" className="flex min-h-[320px] min-w-0 flex-1 flex-col gap-2">
                 <div className="flex items-center gap-2">
                   <h3 className="min-w-0 flex-1 truncate text-[13px] font-semibold text-foreground tabular-nums" data-testid="sql-results-title">
-                    {resultsTitle(result.rows.length, !!result.outputPath)}
+                    {resultsTitle(result.totalRows, !!result.outputPath)}
                     <span className="ml-1.5 font-normal text-muted-foreground">• {formatExecutionTime(result.executionTime)}</span>
                   </h3>
                   <Button size="sm" onClick={() => void save()}>

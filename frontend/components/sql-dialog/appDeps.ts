@@ -10,6 +10,7 @@ export const appRunQueryDeps: RunQueryDeps = {
   findTable: (id) => db().logicalTables.findById(id),
   findSnapshot: (id) => db().tablesData.findByTableId(id),
   executeSql: tables.executeSql,
+  countRows: async (path) => (await tables.getFileMetadata(path)).num_rows,
 };
 
 export const appOpenResultDeps: OpenResultDeps = {

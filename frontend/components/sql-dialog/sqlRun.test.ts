@@ -20,6 +20,9 @@ const table = (over: Partial<UnifiedTable>): UnifiedTable => ({
 function deps(entry: UnifiedTable | null, snapshot: { columns: string[]; rows: unknown[][] } | null = null) {
   const sent: { csvData: string | null; inputPath: string | null; sql: string }[] = [];
   const d: RunQueryDeps = {
+    countRows: async () => {
+      throw new Error("no full-result file was written");
+    },
     isDatabaseReady: () => true,
     findTable: async () => entry,
     findSnapshot: async () => snapshot,
@@ -56,6 +59,22 @@ describe("running a query", () => {
   });
 
   it.each([
+    ["counted in the full-result file", async () => 229, 229],
+    ["the file cannot be read: the rows at hand", async () => Promise.reject(new Error("gone")), 2],
+  ])("gives the total of a result written to a file: %s", async (_, countRows, total) => {
+    const { d } = deps(table({}));
+    const counted: string[] = [];
+    const executeSql = async () => ({ csvData: "n\n1\n2\n", outputPath: "/q/query_result_1.csv", executionTime: 1 });
+    const result = await runQuery({ ...d, executeSql, countRows: (p) => (counted.push(p), countRows()) }, "table-1", "SELECT 1");
+    expect({ rows: result.rows.length, total: result.totalRows, counted }).toEqual({ rows: 2, total, counted: ["/q/query_result_1.csv"] });
+  });
+
+  it("counts nothing when the whole result came back", async () => {
+    const { d } = deps(table({}));
+    expect((await runQuery(d, "table-1", "SELECT 1")).totalRows).toBe(2);
+  });
+
+  it.each([
     ["no database", { isDatabaseReady: () => false }, "Database not initialized"],
     ["no entry", { findTable: async () => null }, "Table not found"],
     ["a file table without its file record", { findTable: async () => table({ filepath: null }) }, "File path not found for file-based table"],
@@ -65,6 +84,16 @@ describe("running a query", () => {
     const { d, sent } = deps(table({}));
     await expect(runQuery({ ...d, ...override } as RunQueryDeps, "table-1", "SELECT 1")).rejects.toThrow(message);
     expect(sent).toEqual([]);
+  });
+
+  it.each([
+    ["a count", "count_star()\n229\n", ["count_star()"], [["229"]]],
+    ["a text column whose values hold other separators", "note\na;b\tc|d\ne;f\n", ["note"], [["a;b\tc|d"], ["e;f"]]],
+    ["a quoted value with a comma", 'name\n"Smith, J"\n', ["name"], [["Smith, J"]]],
+    ["CRLF line ends", "n\r\n1\r\n2\r\n", ["n"], [["1"], ["2"]]],
+    ["no rows", "name\n", ["name"], []],
+  ])("reads a one-column result: %s", (_, text, columns, rows) => {
+    expect(parseResultCsv(text)).toEqual({ columns, rows });
   });
 
   it("reports a malformed answer as a CSV parsing error", () => {
@@ -80,10 +109,19 @@ describe("dialog texts", () => {
     [61234, "61.23s"],
   ])("time %s reads %s", (ms, text) => expect(formatExecutionTime(ms)).toBe(text));
 
-  it("titles the results and names the saved file", () => {
-    expect(resultsTitle(100, true)).toBe("Results (100 rows - showing first 100)");
-    expect(resultsTitle(3, false)).toBe("Results (3 rows)");
+  it.each([
+    [1, false, "Results (1 row)"],
+    [0, false, "Results (0 rows)"],
+    [3, false, "Results (3 rows)"],
+    [229, true, "Results (229 rows - showing first 100)"],
+    [1234567, true, "Results (1,234,567 rows - showing first 100)"],
+  ])("titles %i rows (output file: %s) %j", (total, file, title) => expect(resultsTitle(total, file)).toBe(title));
+
+  it("names the saved file", () => {
     expect(defaultSavePath("/home/u/Downloads", "Sales 2024 (Q1).csv")).toBe("/home/u/Downloads/sales_2024__q1__csv_query_results.csv");
+    expect(defaultSavePath("/home/u/Downloads", "Query Results - 12/15/2026, 3:04:05 PM")).toBe(
+      "/home/u/Downloads/query_results___12_15_2026__3_04_05_pm_query_results.csv",
+    );
   });
 
   it("builds the fix request with and without the user's words", () => {

@@ -5,11 +5,15 @@
 import Papa from "papaparse";
 import type { SqlExecutionResult } from "../../host/tables";
 import type { TableType, UnifiedTable } from "../../store/types";
+import { csvFileName } from "../../chat/csv";
 import { toCsv } from "../../workspace/csvText";
 
 export interface QueryResult {
   columns: string[];
+  /** The rows the host sent back: all of them, or the first 100 when it wrote the full result to `outputPath`. */
   rows: string[][];
+  /** How many rows the query returned in all. */
+  totalRows: number;
   outputPath: string | null;
   executionTime: number;
 }
@@ -22,6 +26,8 @@ export interface RunQueryDeps {
   findTable(id: string): Promise<UnifiedTable | null>;
   findSnapshot(id: string): Promise<{ columns: string[]; rows: unknown[][] } | null>;
   executeSql(args: { csvData: string | null; inputPath: string | null; sql: string }): Promise<SqlExecutionResult>;
+  /** The row count of the host's full-result file. */
+  countRows(path: string): Promise<number>;
 }
 
 export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string): Promise<QueryResult> {
@@ -38,12 +44,28 @@ export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string)
     source = { csvData: toCsv(snapshot.columns, snapshot.rows as never, { lineEnd: "\r\n" }), inputPath: null };
   }
   const answer = await deps.executeSql({ ...source, sql });
-  return { ...parseResultCsv(answer.csvData), outputPath: answer.outputPath ?? null, executionTime: answer.executionTime };
+  const parsed = parseResultCsv(answer.csvData);
+  const outputPath = answer.outputPath ?? null;
+  return { ...parsed, totalRows: outputPath ? await totalOf(deps, outputPath, parsed.rows.length) : parsed.rows.length, outputPath, executionTime: answer.executionTime };
 }
 
-/** The header row gives the columns; every other row its cells as text, "" where missing. */
+/** The full result's row count; should the file not say, the rows at hand are all that is known. */
+async function totalOf(deps: RunQueryDeps, outputPath: string, atHand: number): Promise<number> {
+  try {
+    return Math.max(atHand, await deps.countRows(outputPath));
+  } catch (error) {
+    console.error("Could not count the full result:", error);
+    return atHand;
+  }
+}
+
+/**
+ * The header row gives the columns; every other row its cells as text, "" where missing.
+ * The host writes commas, so the separator is named: guessing it fails on any
+ * one-column result, which has no separator to find.
+ */
 export function parseResultCsv(text: string): { columns: string[]; rows: string[][] } {
-  const parsed = Papa.parse<string[]>(text, { header: false, skipEmptyLines: true, dynamicTyping: false });
+  const parsed = Papa.parse<string[]>(text, { header: false, delimiter: ",", quoteChar: '"', skipEmptyLines: true, dynamicTyping: false });
   const fatal = parsed.errors.find((e) => e.type !== "FieldMismatch");
   if (fatal) throw new Error(`CSV parsing error: ${fatal.message}`);
   const [header = [], ...body] = parsed.data;
@@ -56,12 +78,15 @@ export function formatExecutionTime(ms: number): string {
   return ms < 1000 ? `${ms.toFixed(2)}ms` : `${(ms / 1000).toFixed(2)}s`;
 }
 
-export function resultsTitle(rowCount: number, hasOutputFile: boolean): string {
-  return `Results (${rowCount} rows${hasOutputFile ? " - showing first 100" : ""})`;
+/** "Results (1 row)", "Results (1,234 rows - showing first 100)": the total, with the note when only part is shown. */
+export function resultsTitle(totalRows: number, hasOutputFile: boolean): string {
+  const rows = `${totalRows.toLocaleString("en-US")} ${totalRows === 1 ? "row" : "rows"}`;
+  return `Results (${rows}${hasOutputFile ? " - showing first 100" : ""})`;
 }
 
+/** "<downloads>/<table name>_query_results.csv", named by the same safe rule as every other saved table. */
 export function defaultSavePath(downloads: string, tableName: string): string {
-  return `${downloads}/${tableName.replace(/[^A-Za-z0-9]/g, "_").toLowerCase()}_query_results.csv`;
+  return `${downloads}/${csvFileName(`${tableName}_query_results`)}`;
 }
 
 export function fixRequest(context: string, error: string): string {

@@ -12,7 +12,7 @@ import { ScreenHeader } from "../../components/layout/ScreenHeader";
 import type { Attachment } from "../../chat/attachments";
 import { previewAfterChange } from "../../chat/autoPreview";
 import { withoutOrphanedProgress } from "../../chat/orphanedProgress";
-import { sendMessage, stopProcessing } from "../../chat/sendMessage";
+import { keepsAttachment, sendMessage, stopProcessing } from "../../chat/sendMessage";
 import { useChatRunsStore, useIsProcessing } from "../../chat/useChatRunsStore";
 import { files } from "../../host/files";
 import { useAgentStore } from "../../store/useAgentStore";
@@ -58,8 +58,9 @@ export function ChatPage() {
   const send = useCallback(
     (text: string) => {
       const file = attachment;
-      setAttachment(null);
-      void sendMessage(text, file, { navigate, readFile: files.readBytes });
+      void sendMessage(text, file, { navigate, readFile: files.readBytes }).then(({ outcome }) => {
+        if (!keepsAttachment(outcome)) setAttachment((current) => (current === file ? null : current));
+      });
     },
     [attachment, navigate],
   );

@@ -38,7 +38,7 @@ export const KEY_FEATURES = [
 export const FAQ: ReadonlyArray<[string, string]> = [
   [
     "How do I configure my API keys?",
-    "Navigate to the Account page by clicking your profile in the sidebar. In the API section, you can add API keys for different providers (OpenAI, Anthropic, OpenRouter). Select your preferred provider and enter your API key. The keys are stored securely on your local device.",
+    "Open the Account screen from the user menu at the bottom of the sidebar, or press Ctrl+, — it is there whether or not you are signed in. Under API Keys, paste a key for Gemini, Groq or OpenAI (or OpenRouter) and press Save; then choose the provider under Provider Settings, or in the picker of a new chat. Ollama runs on your own computer and needs no key, only its address. Keys are kept in your system's keyring on this device.",
   ],
   [
     "Can I use the app without an internet connection?",
@@ -58,7 +58,7 @@ export const FAQ: ReadonlyArray<[string, string]> = [
   ],
   [
     "What AI models are supported?",
-    "Grid Wren supports multiple AI providers including OpenAI (GPT-4, GPT-3.5), Anthropic (Claude), and OpenRouter (various models). You can select your preferred provider in the Account settings. Different models may have different capabilities and pricing.",
+    "Grid Wren works with Google Gemini (Gemini 2.5 Flash, Gemini 2.5 Flash Lite), OpenAI (GPT-5 Mini, GPT-5 Nano), Groq (Kimi K2 Instruct, GPT OSS 120B, GPT OSS 20B), OpenRouter and Ollama (with the models you list for them), and GridWrenn once you are signed in. Add the provider's key on the Account screen and choose the provider and model there or in a new chat. Models differ in speed, abilities and price.",
   ],
   [
     "How do I view AI reasoning steps?",

@@ -11,6 +11,7 @@ export const SHORTCUT_GROUPS: readonly { title: string; rows: readonly ShortcutR
       { action: "Toggle sidebar", key: "B" },
       { action: "New chat", key: "N" },
       { action: "Open file", key: "O" },
+      { action: "Account & API keys", key: "," },
     ],
   },
   {

@@ -3,7 +3,6 @@ import { ArrowLeft, Moon, Sun } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { signInWithPastedLink } from "../../account/deepLinkHandler";
-import { stopListeningForLinks } from "../../account/startup";
 import { signInPageUrl, type SignInPage } from "../../agents/service/client";
 import { Button } from "../../components/ui/Button";
 import { Tooltip } from "../../components/ui/Tooltip";
@@ -69,7 +68,6 @@ export function LoginPage() {
 
   useEffect(() => {
     if (!signedIn) return;
-    stopListeningForLinks();
     navigate("/", { replace: true });
   }, [signedIn, navigate]);
 

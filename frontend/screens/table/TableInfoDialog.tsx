@@ -2,7 +2,7 @@ import { Check } from "lucide-react";
 import { Button } from "../../components/ui/Button";
 import { cn } from "../../components/ui/cn";
 import type { UnifiedTable } from "../../store/types";
-import { formatFileSize, TABLE_TYPE_LABELS } from "../../workspace/tableActions";
+import { formatFileSize, TABLE_TYPE_LABELS, type ColumnType } from "../../workspace/tableActions";
 import { WorkspaceModal } from "./WorkspaceModal";
 
 export interface TableInfoDialogProps {
@@ -12,6 +12,8 @@ export interface TableInfoDialogProps {
   columns: string[];
   /** The chosen columns; undefined when nothing was chosen (all are shown). */
   selected: string[] | undefined;
+  /** Types of the columns on the page shown. */
+  types: Record<string, ColumnType>;
   onToggle(column: string): void;
   onSelectAll(all: boolean): void;
 }
@@ -19,8 +21,7 @@ export interface TableInfoDialogProps {
 const created = (ms: number) =>
   new Date(ms).toLocaleString("en-US", { month: "short", day: "numeric", year: "numeric", hour: "2-digit", minute: "2-digit" });
 
-
-export function TableInfoDialog({ open, onOpenChange, table, columns, selected, onToggle, onSelectAll }: TableInfoDialogProps) {
+export function TableInfoDialog({ open, onOpenChange, table, columns, selected, types, onToggle, onSelectAll }: TableInfoDialogProps) {
   const isShown = (c: string) => !selected || selected.length === 0 || selected.includes(c);
   const shown = columns.filter(isShown).length;
   const allShown = shown === columns.length;
@@ -57,9 +58,12 @@ export function TableInfoDialog({ open, onOpenChange, table, columns, selected, 
                 <span className="text-xs text-muted-foreground tabular-nums">
                   {selected && selected.length > 0 ? `${shown} of ${columns.length} columns selected` : `${columns.length} columns`}
                 </span>
-                <Button size="sm" variant="secondary" onClick={() => onSelectAll(!allShown)}>
-                  {allShown ? "Deselect All" : "Select All"}
-                </Button>
+                {/* Deselect All leaves the first column; with one column there is nothing to deselect. */}
+                {(columns.length > 1 || !allShown) && (
+                  <Button size="sm" variant="secondary" onClick={() => onSelectAll(!allShown)}>
+                    {allShown ? "Deselect All" : "Select All"}
+                  </Button>
+                )}
               </div>
             )}
           </div>
@@ -77,14 +81,16 @@ export function TableInfoDialog({ open, onOpenChange, table, columns, selected, 
                   <button
                     type="button"
                     aria-pressed={isShown(c)}
+                    disabled={isShown(c) && shown === 1}
                     onClick={() => onToggle(c)}
-                    className="flex h-8 w-full cursor-default items-center gap-2 px-3 text-left outline-none hover:bg-hover focus-visible:bg-hover"
+                    className="flex h-8 w-full cursor-default items-center gap-2 px-3 text-left outline-none hover:bg-hover focus-visible:bg-hover disabled:opacity-60 disabled:hover:bg-transparent"
                   >
                     <span className="w-6 text-right text-xs text-muted-foreground tabular-nums">{i + 1}</span>
                     <span className={cn("flex size-4 items-center justify-center rounded border border-border", isShown(c) && "border-accent bg-accent text-accent-foreground")}>
                       {isShown(c) && <Check aria-hidden className="size-3" />}
                     </span>
                     <span className="min-w-0 flex-1 truncate font-mono text-xs">{c}</span>
+                    {types[c] && <span className="shrink-0 font-mono text-[11px] text-muted-foreground">{types[c]}</span>}
                   </button>
                 </li>
               ))}

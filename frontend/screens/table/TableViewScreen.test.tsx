@@ -4,14 +4,16 @@ import { MemoryRouter, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { TooltipProvider } from "../../components/ui/Tooltip";
-import type { UnifiedTable } from "../../store/types";
+import type { Cell, UnifiedTable } from "../../store/types";
 import { useDataStore } from "../../store/useDataStore";
+import { useDBStore } from "../../store/useDBStore";
 import { TableViewScreen } from "./TableViewScreen";
 
 const ROWS = 1050;
 const COLUMNS = ["id", "name, full", "price"];
 let calls: { cmd: string; args: Record<string, unknown> }[] = [];
 let missing = new Set<string>();
+let saveAnswer: string | null = null;
 
 // The host's table engine over a generated table: row i has id i, "name i" and i * 2.
 function fakeHost() {
@@ -21,7 +23,9 @@ function fakeHost() {
         async postMessage(message: unknown) {
           const { cmd, args } = message as { cmd: string; args: Record<string, unknown> };
           calls.push({ cmd, args });
-          if (cmd === "clipboard.write_text") return null;
+          if (cmd === "clipboard.write_text" || cmd === "save_table") return null;
+          if (cmd === "path.resolve_directory") return `/home/u/Downloads/${args.path}`;
+          if (cmd === "dialog.save") return saveAnswer;
           if (cmd !== "get_table_data") throw new Error(`unexpected ${cmd}`);
           if (missing.has(args.filepath as string)) throw new Error(`IO Error: No such file or directory: '${args.filepath}'`);
           const page = args.page as number;
@@ -76,6 +80,7 @@ beforeAll(() => {
 beforeEach(() => {
   calls = [];
   missing = new Set();
+  saveAnswer = null;
   fakeHost();
 });
 
@@ -112,6 +117,25 @@ describe("table screen", () => {
     await screen.findByText("Copied 100 rows to clipboard");
     const copied = calls.find((c) => c.cmd === "clipboard.write_text")!.args.text as string;
     expect(copied.split("\n").slice(0, 2)).toEqual(['id,"name, full"', "1,name 1"]);
+  });
+
+  it("keeps at least one column: Deselect All leaves the first, and the last one shown cannot be hidden", async () => {
+    open(entry("deselect"));
+    await waitFor(() => expect(status()).toMatch(/^Showing 1-100/));
+    fireEvent.keyDown(window, { key: "i", ctrlKey: true });
+    // The schema lists each column with its type, as the page's values came from the engine.
+    expect((await screen.findAllByRole("button", { pressed: true })).map((b) => b.textContent)).toEqual(["1idinteger", "2name, fulltext", "3priceinteger"]);
+    fireEvent.click(await screen.findByRole("button", { name: "Deselect All" }));
+    // The grid is behind the open dialog, so hidden from the accessibility tree.
+    const headersShown = () => screen.getAllByRole("columnheader", { hidden: true }).map((h) => h.textContent?.trim());
+    await waitFor(() => expect(headersShown()).toEqual(["#", "id"]));
+    expect(screen.getByText("1 of 3 columns selected")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Select All" })).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Hide column id", hidden: true })).toBeNull();
+    const only = screen.getByRole("button", { name: /^1\s*id\s*integer$/ });
+    expect(only.hasAttribute("disabled")).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "Select All" }));
+    await waitFor(() => expect(headersShown()).toEqual(["#", "id", "name, full", "price"]));
   });
 
   it("copies the page with Ctrl+C, unless text is selected or a field has focus", async () => {
@@ -155,6 +179,39 @@ describe("table screen", () => {
     expect(status()).toBe("Error loading data");
     fireEvent.click(screen.getByRole("button", { name: "Back to Tables" }));
     await screen.findByText("landing");
+  });
+
+  it("says a refresh failed when the snapshot can no longer be read, and shows why in the grid", async () => {
+    let snapshot: { columns: string[]; rows: Cell[][] } | null = { columns: ["a"], rows: [[1], [2]] };
+    useDBStore.setState({ isInitialized: true, tablesData: { ...useDBStore.getState().tablesData, findByTableId: async () => snapshot } });
+    open(entry("snap", { table_type: "table_data", filepath: null, column_names: JSON.stringify(["a"]), num_rows: 2 }));
+    await waitFor(() => expect(status()).toMatch(/^Showing 1-2 of 2 rows/));
+    snapshot = null;
+    fireEvent.keyDown(window, { key: "r", ctrlKey: true });
+    await screen.findByText("Failed to refresh: Table data not found in database");
+    expect(screen.queryByText("Table data refreshed")).toBeNull();
+    expect(screen.getByRole("alert").textContent).toContain("Table data not found in database");
+  });
+
+  it.each([
+    ["cancelled", null, null],
+    ["saved", "/home/u/out.csv", "CSV exported successfully"],
+  ])("exports a query result with a safe file name in Downloads: %s", async (_, answer, notice) => {
+    saveAnswer = answer;
+    open(entry("result", { name: "Query Results - 12/15/2026, 3:04:05 PM" }));
+    await waitFor(() => expect(status()).toMatch(/^Showing 1-100/));
+    fireEvent.keyDown(window, { key: "s", ctrlKey: true });
+    await waitFor(() => expect(calls.some((c) => c.cmd === "dialog.save")).toBe(true));
+    await settle();
+    expect(calls.find((c) => c.cmd === "dialog.save")!.args.defaultPath).toBe("/home/u/Downloads/query_results___12_15_2026__3_04_05_pm.csv");
+    const saved = calls.filter((c) => c.cmd === "save_table").map((c) => c.args);
+    if (notice) {
+      await screen.findByText(notice);
+      expect(saved).toEqual([{ inputPath: "/data/result.csv", outputPath: answer }]);
+    } else {
+      expect(saved).toEqual([]);
+    }
+    expect(screen.queryByText(/Failed to export CSV/)).toBeNull();
   });
 
   it("offers Split only for CSV files and snapshots", async () => {

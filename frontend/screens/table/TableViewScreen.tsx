@@ -12,6 +12,7 @@ import { Tooltip } from "../../components/ui/Tooltip";
 import { clipboard } from "../../host/clipboard";
 import { openDialog, saveDialog } from "../../host/dialogs";
 import { fs } from "../../host/fs";
+import { paths } from "../../host/paths";
 import { tables } from "../../host/tables";
 import { shortcutLabel } from "../../shell/shortcuts";
 import { NOT_INITIALIZED } from "../../store/sqlDatabase";
@@ -21,7 +22,7 @@ import { useDataStore } from "../../store/useDataStore";
 import { useDBStore } from "../../store/useDBStore";
 import { pageRows, toCsv } from "../../workspace/csvText";
 import { PAGE_SIZE, pageCount } from "../../workspace/pageKey";
-import { exportFileName, formatLoadTime, pageAsCsv, parseColumnNames, sampleRowsOf } from "../../workspace/tableActions";
+import { columnTypes, exportFileName, formatLoadTime, pageAsCsv, parseColumnNames, sampleRowsOf } from "../../workspace/tableActions";
 import { isMissingFileError, messageOf, type ViewedTable } from "../../workspace/tableView";
 import { pageCache, TABLE_DATA_NOT_FOUND, tableViewStore, useTableView } from "../../workspace/useTableView";
 import { FileNotFoundDialog } from "./FileNotFoundDialog";
@@ -108,6 +109,7 @@ function TableView({ table }: { table: UnifiedTable }) {
   const visible = useMemo(() => (selected && selected.length > 0 ? selected : catalogueColumns.length > 0 ? catalogueColumns : (shownData?.columns ?? [])), [selected, catalogueColumns, shownData]);
   const gridColumns = useMemo(() => (shownData ? visible.filter((c) => c in shownData.data) : []), [shownData, visible]);
   const gridRows = useMemo(() => (shownData ? pageRows(gridColumns, shownData.data) : []), [shownData, gridColumns]);
+  const shownTypes = useMemo(() => (shownData ? columnTypes(shownData) : {}), [shownData]);
 
   // Time from asking for a page to the frame that shows it, for the benchmark.
   const asked = useRef<{ page: number; at: number } | null>(null);
@@ -146,6 +148,8 @@ function TableView({ table }: { table: UnifiedTable }) {
   const setColumnShown = (column: string, shown: boolean) => {
     const current = tableViewStore.getState().visibleColumns(viewed);
     const next = shown ? [...current.filter((c) => c !== column), column] : current.filter((c) => c !== column);
+    // An empty choice means "every column", so the last visible column stays.
+    if (next.length === 0) return;
     tableViewStore.getState().setSelectedColumns(table.id, next);
     toast.success(shown ? `Column "${column}" is now visible` : `Column "${column}" is now hidden`);
     void show();
@@ -195,8 +199,10 @@ function TableView({ table }: { table: UnifiedTable }) {
   const exportCsv = async () => {
     let toastId: string | number | undefined;
     try {
-      const path = await saveDialog({ defaultPath: exportFileName(table.name), filters: [{ name: "CSV File", extensions: ["csv"] }] });
-      if (!path) return;
+      const name = exportFileName(table.name ?? "");
+      const defaultPath = await paths.resolveDirectory("download", name).catch(() => name);
+      const path = await saveDialog({ defaultPath, filters: [{ name: "CSV File", extensions: ["csv"] }] });
+      if (typeof path !== "string" || path === "") return; // cancelled
       toastId = toast.loading("Exporting CSV...");
       if (viewed.isSnapshot) {
         const snapshot = await readSnapshot(table.id);
@@ -337,7 +343,7 @@ function TableView({ table }: { table: UnifiedTable }) {
             columns={gridColumns}
             rows={gridRows}
             firstRowNumber={first}
-            onHideColumn={hideColumn}
+            onHideColumn={gridColumns.length > 1 ? hideColumn : undefined}
             className={loading ? "flex-1 opacity-60" : "flex-1"}
           />
         ) : (
@@ -380,9 +386,11 @@ function TableView({ table }: { table: UnifiedTable }) {
         table={table}
         columns={catalogueColumns}
         selected={selected}
+        types={shownTypes}
         onToggle={(c) => setColumnShown(c, !isShown(c))}
         onSelectAll={(all) => {
-          tableViewStore.getState().setSelectedColumns(table.id, all ? catalogueColumns : []);
+          // Deselect All keeps the first column: an empty choice would mean "every column".
+          tableViewStore.getState().setSelectedColumns(table.id, all ? catalogueColumns : catalogueColumns.slice(0, 1));
           void show();
         }}
       />

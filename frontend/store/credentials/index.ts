@@ -4,5 +4,5 @@ export { useApiKeysStore, API_KEYS_DEFAULTS, type ApiKeysState, type ApiKeysData
 export { useUserStore, type User, type UserState, type Subscription } from "./useUserStore";
 export { useKeyringStatus, keyringSettled, KEYRING_UNAVAILABLE_MESSAGE } from "./keyring";
 export { refreshGridwrenApiKey, syncGridwrenToken, logoutGridwren } from "./serviceToken";
-export { credentialsRestored, restoreCredentials } from "./restore";
+export { credentialsRestored, restoreCredentials, useCredentialsRestore } from "./restore";
 export { clearCredentialSecrets } from "./signOut";

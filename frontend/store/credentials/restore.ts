@@ -1,6 +1,7 @@
 // Start-up: bring the secrets back from the keyring, and move clear-text ones
 // that earlier versions left in local storage into it (keyring first, then the
 // clear-text copy is dropped). Model calls wait for this (credentialsRestored).
+import { create } from "zustand";
 import { readSecret, writeSecret } from "./keyring";
 import { legacyClearTextKeys, SECRET_KEY_FIELDS, useApiKeysStore } from "./useApiKeysStore";
 import { legacyClearTextUser, useUserStore } from "./useUserStore";
@@ -44,10 +45,18 @@ export async function restoreCredentials(): Promise<void> {
 
 let restored: Promise<void> | null = null;
 
+/**
+ * Whether the secrets are back in memory, for screens: until then a key that is only
+ * missing from memory would read as "not configured".
+ */
+export const useCredentialsRestore = create<{ restored: boolean }>(() => ({ restored: false }));
+
 /** Resolves once the secrets are back in memory; the first call starts the restore. Never rejects. */
 export function credentialsRestored(): Promise<void> {
-  restored ??= restoreCredentials().catch((e) => {
-    console.error("Restoring credentials failed:", e instanceof Error ? e.message : e);
-  });
+  restored ??= restoreCredentials()
+    .catch((e) => {
+      console.error("Restoring credentials failed:", e instanceof Error ? e.message : e);
+    })
+    .finally(() => useCredentialsRestore.setState({ restored: true }));
   return restored;
 }

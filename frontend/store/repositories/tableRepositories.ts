@@ -36,6 +36,14 @@ export function logicalTablesRepository(db: DbGetter) {
       return id;
     },
 
+    /** Points an entry at another file of another kind (its converted copy); id, name, counts and records stay. */
+    async changeFile(id: string, tableType: TableType, filepath: string, now = Date.now()): Promise<void> {
+      const handle = db();
+      // The file first: should the second statement fail, the readers still pick by the file's extension.
+      await handle.execute("UPDATE table_files SET filepath = $1, updated_at = $2 WHERE table_id = $3", [filepath, now, id]);
+      await handle.execute("UPDATE logical_tables SET table_type = $1, updated_at = $2 WHERE id = $3", [tableType, now, id]);
+    },
+
     /** The schema's cascades remove its file record, snapshots, reports and query records; the data file stays. */
     async delete(id: string): Promise<void> {
       await db().execute("DELETE FROM logical_tables WHERE id = $1", [id]);

@@ -151,6 +151,22 @@ describe("catalogue", () => {
     await expect(repos().tableFiles.create(id, "/data/other.xlsx", 1)).rejects.toThrow("UNIQUE constraint failed: table_files.table_id");
   });
 
+  it("points an entry at its converted copy, keeping its id, name, counts and query records", async () => {
+    const id = await importFile("big.json", "/in/big.json", 2000);
+    await data().saveTransaction(chatId, id, "big.json", "SELECT 1", ["a"], [["1"]], 1);
+    await repos().logicalTables.changeFile(id, "local_jsonl", "/data/converted/big_1.jsonl", 3000);
+    expect(await repos().logicalTables.findById(id)).toMatchObject({
+      id,
+      name: "big.json",
+      table_type: "local_jsonl",
+      num_rows: 3,
+      updated_at: 3000,
+      filepath: "/data/converted/big_1.jsonl",
+      filesize: 1234,
+    });
+    expect(rows("SELECT count(*) AS n FROM transactions")).toEqual([{ n: 1 }]);
+  });
+
   it("deleting an entry removes its file record, snapshots and query records and reloads the list", async () => {
     const file = await importFile("sales.csv", "/data/sales.csv", 2000);
     await data().saveTransaction(chatId, file, "sales.csv", "SELECT * FROM data", ["a"], [["1"]], 1);

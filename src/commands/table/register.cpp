@@ -9,16 +9,23 @@ namespace gw::table {
 namespace {
 
 // A command whose work runs in the engine process; the host only waits for
-// its answer, on the same pool the work ran on before.
-Command engine_command(std::string name, Execution execution, bool time_limited) {
+// its answer, on the same pool the work ran on before. Every command runs
+// under its time limit (command_time_limit).
+Command engine_command(std::string name, Execution execution, std::shared_ptr<ConfirmedSaves> confirmed) {
   Command c;
   c.name = name;
   c.execution = execution;
-  c.prepare = [name, time_limited](const json& args) -> std::variant<PreparedCall, std::string> {
-    return PreparedCall([name, time_limited, args](const Caller&, Reply reply) {
+  c.prepare = [name, confirmed](const json& args) -> std::variant<PreparedCall, std::string> {
+    return PreparedCall([name, confirmed, args](const Caller&, Reply reply) {
       const auto started = std::chrono::steady_clock::now();
-      Outcome outcome = EngineClient::shared().call(
-          name, args, time_limited ? std::optional(sql_time_limit_for(args)) : std::nullopt);
+      CallOptions options;
+      options.time_limit = command_time_limit(name, args);
+      // The consent travels beside the arguments, never in them: the caller
+      // cannot claim it, only the save dialog grants it.
+      if (name == "save_table" && confirmed && args.is_object() && args.contains("outputPath") &&
+          args["outputPath"].is_string())
+        options.replace_confirmed = confirmed->take(args["outputPath"].get<std::string>());
+      Outcome outcome = EngineClient::shared().call(name, args, options);
       // executionTime covers the whole command, the trip to the engine included.
       if (outcome.ok() && outcome.value().is_object() && outcome.value().contains("executionTime"))
         outcome.value()["executionTime"] =
@@ -31,15 +38,15 @@ Command engine_command(std::string name, Execution execution, bool time_limited)
 
 }  // namespace
 
-void register_table_commands(CommandRegistry& registry) {
-  registry.add(engine_command("get_file_metadata", Execution::Blocking, false));
+void register_table_commands(CommandRegistry& registry, std::shared_ptr<ConfirmedSaves> confirmed) {
+  registry.add(engine_command("get_file_metadata", Execution::Blocking, confirmed));
   // A page is a short read: it waits on the command's own worker task.
-  registry.add(engine_command("get_table_data", Execution::Worker, false));
-  registry.add(engine_command("execute_sql", Execution::Blocking, true));
-  registry.add(engine_command("split_table", Execution::Blocking, false));
-  registry.add(engine_command("join_files", Execution::Blocking, false));
-  registry.add(engine_command("save_table", Execution::Blocking, false));
-  registry.add(engine_command("convert_json_to_jsonl", Execution::Blocking, false));
+  registry.add(engine_command("get_table_data", Execution::Worker, confirmed));
+  registry.add(engine_command("execute_sql", Execution::Blocking, confirmed));
+  registry.add(engine_command("split_table", Execution::Blocking, confirmed));
+  registry.add(engine_command("join_files", Execution::Blocking, confirmed));
+  registry.add(engine_command("save_table", Execution::Blocking, confirmed));
+  registry.add(engine_command("convert_json_to_jsonl", Execution::Blocking, confirmed));
 }
 
 }  // namespace gw::table

@@ -2,9 +2,14 @@
 // The table engine's host commands: get_file_metadata, get_table_data,
 // execute_sql, split_table, join_files, save_table and convert_json_to_jsonl.
 #include "app/command_registry.h"
+#include "commands/table/confirmed_saves.h"
+
+#include <memory>
 
 namespace gw::table {
 
-void register_table_commands(CommandRegistry& registry);
+// `confirmed` holds the paths the user chose in a save dialog (see
+// confirmed_saves.h); without it no command replaces an existing file.
+void register_table_commands(CommandRegistry& registry, std::shared_ptr<ConfirmedSaves> confirmed = nullptr);
 
 }  // namespace gw::table

@@ -63,11 +63,16 @@ struct Dialogs {
   std::shared_ptr<DialogAnswers> answers;  // test runs only
 };
 
-void pick(const Dialogs& dialogs, platform::PickRequest request, const PickedPathSink& picked, Reply reply) {
+void pick(const Dialogs& dialogs, platform::PickRequest request, const PickedPathSink& picked,
+          const SavedPathSink& saved, Reply reply) {
   const bool multiple = request.multiple;
   const bool directory = request.kind == platform::PickKind::OpenFolder;
-  auto answer = [picked, multiple, directory, reply](std::vector<std::string> paths) {
-    for (const auto& path : paths) picked(path, directory);
+  const SavedPathSink saving = request.kind == platform::PickKind::SaveFile ? saved : nullptr;
+  auto answer = [picked, saving, multiple, directory, reply](std::vector<std::string> paths) {
+    for (const auto& path : paths) {
+      picked(path, directory);
+      if (saving) saving(path);
+    }
     if (paths.empty()) return reply(Outcome::success(nullptr));
     reply(Outcome::success(multiple ? json(paths) : json(paths.front())));
   };
@@ -119,27 +124,27 @@ void message(const Dialogs& dialogs, const MessageArgs& a, Buttons buttons, Repl
 }  // namespace
 
 void register_dialog_facility(CommandRegistry& r, platform::Dialogs& dialogs, PickedPathSink picked,
-                              std::shared_ptr<DialogAnswers> answers) {
+                              std::shared_ptr<DialogAnswers> answers, SavedPathSink saved) {
   auto d = std::make_shared<const Dialogs>(Dialogs{dialogs, std::move(answers)});
   auto add = [&r](auto command) { r.add(std::move(command)); };
   add(facility_command<OpenArgs>(
       "dialog.open", Execution::Async,
-      [d, picked](const OpenArgs& a, const Caller&, Reply reply) {
+      [d, picked, saved](const OpenArgs& a, const Caller&, Reply reply) {
         platform::PickRequest request{a.directory ? platform::PickKind::OpenFolder : platform::PickKind::OpenFile,
                                       a.title.value_or(a.directory ? "Choose a folder" : "Open"),
                                       "_Open",
                                       a.default_path,
                                       a.filters,
                                       a.multiple};
-        pick(*d, std::move(request), picked, std::move(reply));
+        pick(*d, std::move(request), picked, saved, std::move(reply));
       },
       WindowOnly::Yes));
   add(facility_command<SaveArgs>(
       "dialog.save", Execution::Async,
-      [d, picked](const SaveArgs& a, const Caller&, Reply reply) {
+      [d, picked, saved](const SaveArgs& a, const Caller&, Reply reply) {
         platform::PickRequest request{
             platform::PickKind::SaveFile, a.title.value_or("Save"), "_Save", a.default_path, a.filters, false};
-        pick(*d, std::move(request), picked, std::move(reply));
+        pick(*d, std::move(request), picked, saved, std::move(reply));
       },
       WindowOnly::Yes));
   const std::pair<const char*, Buttons> boxes[] = {

@@ -15,9 +15,13 @@ namespace gw::facilities {
 // Told about every path the user picked, so that the file-system scope can admit exactly those.
 using PickedPathSink = std::function<void(const std::string& path, bool is_directory)>;
 
+// Told about every path chosen in a save dialog, which has asked the user
+// before handing over a name that exists: the user's consent to replace it.
+using SavedPathSink = std::function<void(const std::string& path)>;
+
 // `dialogs` must outlive the registry. With `answers` (test runs only), pickers
 // and message boxes take their answers from it instead of showing anything.
 void register_dialog_facility(CommandRegistry& registry, platform::Dialogs& dialogs, PickedPathSink picked,
-                              std::shared_ptr<DialogAnswers> answers = nullptr);
+                              std::shared_ptr<DialogAnswers> answers = nullptr, SavedPathSink saved = nullptr);
 
 }  // namespace gw::facilities

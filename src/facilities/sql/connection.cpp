@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace gw::sql {
 
@@ -19,19 +21,63 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 constexpr const char* kRefusedAttach =
     "ATTACH, DETACH and VACUUM are not allowed: the app's database cannot be joined to or copied into other files";
 
+// Why the authorizer refused the statement being prepared on this thread
+// (the authorizer runs inside sqlite3_prepare, on the caller's thread).
+thread_local std::string refusal;
+
+// Pragmas that only ever read: they answer the schema or a setting and change
+// nothing, whatever their argument (a table or index name).
+bool reads_only(const std::string& name) {
+  static const std::set<std::string> kAlways = {
+      "table_info",       "table_xinfo",       "table_list",      "index_list",    "index_info",   "index_xinfo",
+      "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check",   "data_version", "page_count",
+      "freelist_count",   "compile_options",   "collation_list",  "function_list", "module_list",  "pragma_list"};
+  return kAlways.count(name) > 0;
+}
+
+// Pragmas that read a setting when asked without a value (with one they change it).
+bool reads_without_value(const std::string& name) {
+  static const std::set<std::string> kQueries = {"foreign_keys", "user_version", "application_id", "schema_version",
+                                                 "journal_mode", "encoding",     "page_size"};
+  return kQueries.count(name) > 0;
+}
+
+std::string lower(const char* text) {
+  std::string out = text != nullptr ? text : "";
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 // The front end reaches the database through this facility only, and never
 // needs another file: ATTACH would create a database anywhere the process may
 // write, and VACUUM INTO (which attaches its target) would copy the whole store
-// there. Both are refused before SQLite opens any file.
-int refuse_attach(void* /*unused*/, int action, const char*, const char*, const char*, const char*) {
-  return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+// there. Both are refused before SQLite opens any file. A pragma that changes
+// how the store works (writable_schema lets a statement corrupt the schema,
+// temp_store_directory sends temporary files to any folder, journal_mode off
+// gives up crash safety) is refused too; the ones that only read may run.
+int guard(void* /*unused*/, int action, const char* first, const char* second, const char*, const char*) {
+  if (action == SQLITE_ATTACH || action == SQLITE_DETACH) {
+    refusal = kRefusedAttach;
+    return SQLITE_DENY;
+  }
+  if (action == SQLITE_PRAGMA) {
+    const std::string name = lower(first);
+    if (reads_only(name) || (second == nullptr && reads_without_value(name))) return SQLITE_OK;
+    refusal = "PRAGMA " + name + (second != nullptr ? " with a value" : "") +
+              " is not allowed: only pragmas that read the schema or a setting may run";
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
 }
 
-// SQLite words every refusal "not authorized"; the authorizer above is the only one.
+// SQLite words every refusal "not authorized"; the authorizer above says why.
 std::string error_text(sqlite3* db, const char* message) {
-  if (sqlite3_extended_errcode(db) == SQLITE_AUTH || std::strcmp(message, "not authorized") == 0 ||
-      std::strstr(message, "too many attached databases") != nullptr)
-    return kRefusedAttach;
+  if (sqlite3_extended_errcode(db) == SQLITE_AUTH || std::strcmp(message, "not authorized") == 0) {
+    std::string why = refusal.empty() ? kRefusedAttach : refusal;
+    refusal.clear();
+    return why;
+  }
+  if (std::strstr(message, "too many attached databases") != nullptr) return kRefusedAttach;
   return message;
 }
 
@@ -164,12 +210,13 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
   // Two locks on one door: the authorizer names the refusal, and with no
   // attachment slot left SQLite could not open a second file even if a
   // statement got past it.
-  sqlite3_set_authorizer(db, refuse_attach, nullptr);
   sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
   // The cascades of the schema only work with foreign keys enforced, and
-  // SQLite leaves enforcement off unless every connection asks for it.
+  // SQLite leaves enforcement off unless every connection asks for it. These
+  // settings are the host's, made before the guard refuses pragmas that write.
   if (auto s = connection->exec_script("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;"); !s)
     return R::failure(s.error());
+  sqlite3_set_authorizer(db, guard, nullptr);
   auto check = connection->select("PRAGMA foreign_keys", json::array());
   if (!check || check->empty() || (*check)[0].value("foreign_keys", 0) != 1)
     return R::failure("unable to switch on foreign-key enforcement");

@@ -92,6 +92,13 @@ Outcome extract_archive(const fs::path& archive_path, const fs::path& destinatio
     if (!stays_inside(name))
       return Outcome::failure("the update archive holds an entry outside its folder: '" + name + "'");
     archive_entry_set_pathname(entry, (destination / name).c_str());
+    // A symbolic link may point only at something inside the release: its
+    // target, taken from the link's own folder, must not climb out of it.
+    if (const char* target = archive_entry_symlink(entry); target != nullptr) {
+      if (!stays_inside((fs::path(name).parent_path() / target).lexically_normal().string()))
+        return Outcome::failure("the update archive holds a link outside its folder: '" + name + "' -> '" + target +
+                                "'");
+    }
     if (const char* hard = archive_entry_hardlink(entry); hard != nullptr) {
       if (!stays_inside(hard))
         return Outcome::failure("the update archive holds a link outside its folder: '" + name + "'");

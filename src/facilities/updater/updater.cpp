@@ -7,6 +7,8 @@
 
 #include <sys/utsname.h>
 
+#include <sstream>
+
 namespace gw::facilities {
 
 namespace fs = std::filesystem;
@@ -26,6 +28,20 @@ std::string machine_arch() {
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
   for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
     s.replace(pos, from.size(), to);
+}
+
+// Whether the signed trusted comment names `version` ("gridwren 0.2.0", as the
+// release tooling signs): one of its words, with or without a leading 'v',
+// is that version exactly (build data included). The manifest itself is not
+// signed, so without this an archive signed for an old release could be
+// offered under a new version number and installed again.
+bool names_version(const std::string& comment, const Version& version) {
+  std::istringstream words(comment);
+  for (std::string word; words >> word;) {
+    auto named = Version::parse(word);
+    if (named && *named == version && named->build == version.build) return true;
+  }
+  return false;
 }
 
 std::string string_field(const json& object, const char* key) {
@@ -92,8 +108,19 @@ Result<std::optional<UpdateInfo>> Updater::check() const {
 Outcome Updater::verify(const UpdateInfo& update, const fs::path& artifact) const {
   auto key = MinisignPublicKey::parse(settings_.public_key);
   if (!key) return Outcome::failure("updates cannot be verified: no valid updater public key is configured");
+  auto version = Version::parse(update.version);
+  if (!version) return Outcome::failure(version.error());
+  // Never a step back or sideways, whatever offered it.
+  auto current = Version::parse(settings_.current_version);
+  if (!current) return Outcome::failure(current.error());
+  if (*version <= *current)
+    return Outcome::failure("version " + version->to_string() + " is not newer than the running version " +
+                            current->to_string());
   auto verified = verify_minisign(*key, update.signature, artifact);
   if (!verified) return Outcome::failure(verified.error());
+  if (!names_version(verified->trusted_comment, *version))
+    return Outcome::failure("signature verification failed: the signed trusted comment does not name version " +
+                            version->to_string() + " (it reads '" + verified->trusted_comment + "')");
   return Outcome::success();
 }
 

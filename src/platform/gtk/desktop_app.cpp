@@ -148,7 +148,7 @@ class DesktopGtk final : public Desktop {
             state_.launcher, state_.drops,      state_.user_folders, [this] { return state_.start_links; }};
   }
 
-  int run(int argc, char** argv) override;
+  int run(int argc, char** argv, const std::function<bool()>& start_primary) override;
 
  private:
   DesktopState state_;
@@ -158,7 +158,7 @@ class DesktopGtk final : public Desktop {
 
 std::unique_ptr<Desktop> make_desktop(Host& host) { return std::make_unique<DesktopGtk>(host); }
 
-int DesktopGtk::run(int argc, char** argv) {
+int DesktopGtk::run(int argc, char** argv, const std::function<bool()>& start_primary) {
   DesktopState& state = state_;
   Host& host = *state.host;
   state.options = parse_options(argc, argv);
@@ -189,6 +189,16 @@ int DesktopGtk::run(int argc, char** argv) {
                                 "Load the front end from the development server", nullptr);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &state);
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &state);
+  // Registering first tells a second launch from the first: a second launch
+  // only forwards its command line (g_application_run below) and never does
+  // the first instance's start-up work.
+  Owned<GError> error;
+  if (!g_application_register(G_APPLICATION(app), nullptr, out(error))) {
+    std::cerr << config::kProductName << " cannot start: " << (error ? error->message : "registration failed")
+              << std::endl;
+    return 1;
+  }
+  if (!g_application_get_is_remote(G_APPLICATION(app)) && start_primary && !start_primary()) return 1;
   int status = g_application_run(G_APPLICATION(app), argc, argv);
   state.views->close_all();
   state.window.reset();

@@ -13,6 +13,7 @@
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
 #include "commands/table/io/csv_writer.h"
+#include "commands/table/io/record_bounds.h"
 #include "facilities/log/logger.h"
 
 #include <fcntl.h>
@@ -81,8 +82,11 @@ Result<bool> read_file_into(SqlSandbox& sandbox, const std::string& path, const 
       return true;
     }
     default:
-      if (auto ok = sandbox.load_csv_file(path, copy_path); !ok)
+      if (auto ok = sandbox.load_csv_file(path, copy_path); !ok) {
+        // A record past its bound says which bound and setting, not a guess at the cause.
+        if (io::is_record_bound_failure(ok.error())) return R::failure(name + "Failed to read CSV: " + ok.error());
         return R::failure(errors::describe_csv_file_error(engine_text(ok.error()), path));
+      }
       return true;
   }
 }
@@ -117,7 +121,7 @@ class FullResultFile {
     // removes it if the engine dies before then.
     job::announce_temp(*path);
     FullResultFile out(*path);
-    auto staged = OutputFile::reserve(*path);
+    auto staged = OutputFile::reserve(*path, ExistingOutput::ReplaceReservation);
     if (!staged) return R::failure("Failed to create CSV file: " + staged.error());
     out.staged_.emplace(std::move(staged).value());
     out.fd_ = ::open(out.staged_->temp_path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -233,8 +237,10 @@ Result<TaskAnswer> run_task(const SqlRequest& rq, bool allow_copy, CopyUse& copy
   Stopwatch step;
   if (rq.csv_data) {
     kLog.info(kTag + "Reading from CSV data - size: " + std::to_string(rq.csv_data->size()) + " bytes");
-    if (auto ok = sandbox->load_csv_text(*rq.csv_data, scratch->file("data.csv")); !ok)
+    if (auto ok = sandbox->load_csv_text(*rq.csv_data, scratch->file("data.csv")); !ok) {
+      if (io::is_record_bound_failure(ok.error())) return R::failure("CSV parsing failed: " + ok.error());
       return R::failure("CSV parsing failed: " + errors::describe_csv_text_error(engine_text(ok.error())));
+    }
   } else {
     kLog.info(kTag + "Reading from file: " + *rq.input_path);
     if (auto ok = load_file(*sandbox, *rq.input_path, allow_copy, copy.used); !ok) return R::failure(ok.error());

@@ -42,6 +42,8 @@ Scope::~Scope() { tls_job = previous_; }
 
 bool cancelled() { return tls_job != nullptr && tls_job->cancelled(); }
 
+bool replace_confirmed() { return tls_job != nullptr && tls_job->replace_confirmed; }
+
 }  // namespace gw::table::job
 
 namespace gw::table::job {

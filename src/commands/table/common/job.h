@@ -32,6 +32,8 @@ class Job {
 
   std::string data_dir;   // empty: resolve from the environment
   std::string cache_dir;  // empty: resolve from the environment
+  // The host saw the user confirm, in a save dialog, replacing the output path.
+  bool replace_confirmed = false;
 
  private:
   std::atomic<bool> cancelled_{false};
@@ -57,6 +59,9 @@ class Scope {
 
 // True when the calling thread's job was cancelled; long loops check it.
 bool cancelled();
+
+// True when the calling thread's job may replace its existing output (see Job).
+bool replace_confirmed();
 
 // The text a job answers when it stopped because it was cancelled.
 inline constexpr const char* kCancelledText = "the job was cancelled";

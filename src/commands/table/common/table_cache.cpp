@@ -63,7 +63,8 @@ void trim(const std::filesystem::path& dir, const std::filesystem::path& keep) {
 
 std::string FileKey::text() const {
   return "path=" + path + " size=" + std::to_string(size) + " mtime_ns=" + std::to_string(mtime_ns) +
-         " inode=" + std::to_string(inode) + " device=" + std::to_string(device);
+         " ctime_ns=" + std::to_string(ctime_ns) + " inode=" + std::to_string(inode) +
+         " device=" + std::to_string(device);
 }
 
 Result<FileKey> key_of(const std::string& path) {
@@ -76,6 +77,7 @@ Result<FileKey> key_of(const std::string& path) {
   key.path = std::filesystem::absolute(path, ec).lexically_normal().string();
   key.size = static_cast<std::uint64_t>(st.st_size);
   key.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  key.ctime_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   key.inode = static_cast<std::uint64_t>(st.st_ino);
   key.device = static_cast<std::uint64_t>(st.st_dev);
   return key;

@@ -2,7 +2,7 @@
 // Side files the engine keeps about table files (row indexes, columnar
 // copies) in the `tables` folder of the app's cache folder. Each is named after
 // its input's path and records the input's key (path, size, modification time,
-// inode), so a side file is used only while its input is unchanged; a stale or
+// change time, inode, device), so a side file is used only while its input is unchanged; a stale or
 // damaged one is removed when found. Side files are written under a temporary
 // name and renamed; the folder is kept under a total size
 // (GRIDWREN_TABLE_CACHE_MB, 2048 by default) by removing the least recently used.
@@ -18,6 +18,9 @@ struct FileKey {
   std::string path;  // absolute
   std::uint64_t size = 0;
   std::int64_t mtime_ns = 0;
+  // The change time moves with every write and no user tool can set it back
+  // (touch -d and utime put back only the modification time).
+  std::int64_t ctime_ns = 0;
   std::uint64_t inode = 0;
   std::uint64_t device = 0;
 

@@ -5,6 +5,7 @@
 #include "commands/table/common/os_error.h"
 #include "commands/table/engine_process/channel.h"
 #include "commands/table/engine_process/protocol.h"
+#include "commands/table/engine_process/temp_journal.h"
 #include "commands/table/engine_process/texts.h"
 #include "facilities/log/logger.h"
 
@@ -119,11 +120,17 @@ struct EngineClient::Generation {
       if (type == "log") {
         relay_log_line(message->value("line", ""));
       } else if (type == "temp" || type == "temp_done") {
+        const std::string path = message->value("path", "");
+        // Kept on disk too: a host killed now leaves the next start a list of what to remove.
+        if (type == "temp")
+          temp_journal::add(path);
+        else
+          temp_journal::remove(path);
         std::lock_guard lock(g->mutex);
         if (type == "temp")
-          g->temps.insert(message->value("path", ""));
+          g->temps.insert(path);
         else
-          g->temps.erase(message->value("path", ""));
+          g->temps.erase(path);
       } else if (type == "answer") {
         const std::uint64_t id = message->value("id", std::uint64_t{0});
         Outcome o = message->contains("error")
@@ -147,7 +154,10 @@ struct EngineClient::Generation {
       std::lock_guard lock(g->mutex);
       temps.swap(g->temps);
     }
-    for (const auto& path : temps) ::unlink(path.c_str());
+    for (const auto& path : temps) {
+      ::unlink(path.c_str());
+      temp_journal::remove(path);
+    }
     std::error_code ec;
     std::filesystem::remove_all(g->private_dir, ec);
     {
@@ -241,8 +251,8 @@ Result<std::shared_ptr<EngineClient::Generation>> EngineClient::running_engine()
   return g;
 }
 
-Outcome EngineClient::call(const std::string& command, const json& args,
-                           std::optional<std::chrono::milliseconds> time_limit) {
+Outcome EngineClient::call(const std::string& command, const json& args, const CallOptions& options) {
+  const auto& time_limit = options.time_limit;
   std::shared_ptr<Generation> g;
   std::uint64_t id = 0;
   {
@@ -259,6 +269,7 @@ Outcome EngineClient::call(const std::string& command, const json& args,
   if (auto data = folders::data_dir()) run["dataDir"] = data->string();
   if (auto cache = cache_dir()) run["cacheDir"] = cache->string();
   if (time_limit) run["timeLimitMs"] = static_cast<std::uint64_t>(time_limit->count());
+  if (options.replace_confirmed) run["replaceConfirmed"] = true;
   // A failed send means the engine is gone; the reader then answers for it.
   g->channel->send(run);
 
@@ -281,7 +292,7 @@ Outcome EngineClient::call(const std::string& command, const json& args,
   g->changed.wait(lock, answered);
   Outcome outcome = std::move(*g->answers[id]);
   g->answers.erase(id);
-  if (timed_out) return Outcome::failure(time_limit_text(static_cast<std::uint64_t>(time_limit->count())));
+  if (timed_out) return Outcome::failure(time_limit_text(command, static_cast<std::uint64_t>(time_limit->count())));
   return outcome;
 }
 
@@ -316,15 +327,53 @@ std::chrono::milliseconds sql_time_limit() {
   return std::chrono::seconds(60);
 }
 
+namespace {
+
+// The bytes a command reads from files named by `key` (a path or a list of paths).
+std::uintmax_t input_bytes(const json& args, const char* key) {
+  auto found = args.is_object() ? args.find(key) : args.end();
+  if (found == args.end()) return 0;
+  std::uintmax_t total = 0;
+  auto add = [&total](const json& path) {
+    if (!path.is_string()) return;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path.get<std::string>(), ec);
+    if (!ec) total += size;
+  };
+  if (found->is_array())
+    for (const auto& p : *found) add(p);
+  else
+    add(*found);
+  return total;
+}
+
+std::chrono::milliseconds with_allowance(std::chrono::milliseconds limit, std::uintmax_t bytes,
+                                         std::uintmax_t per_second) {
+  return limit + std::chrono::seconds(static_cast<std::int64_t>(bytes / per_second));
+}
+
+constexpr std::uintmax_t kParsePerSecond = 8u << 20;
+constexpr std::uintmax_t kScanPerSecond = 64u << 20;
+
+}  // namespace
+
 std::chrono::milliseconds sql_time_limit_for(const json& args) {
-  auto limit = sql_time_limit();
-  auto input = args.is_object() ? args.find("inputPath") : args.end();
-  if (input == args.end() || !input->is_string()) return limit;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(input->get<std::string>(), ec);
-  if (ec) return limit;
-  constexpr std::uintmax_t kReadPerSecond = 8u << 20;
-  return limit + std::chrono::seconds(static_cast<std::int64_t>(size / kReadPerSecond));
+  return with_allowance(sql_time_limit(), input_bytes(args, "inputPath"), kParsePerSecond);
+}
+
+std::chrono::milliseconds command_time_limit(const std::string& command, const json& args) {
+  const auto limit = sql_time_limit();
+  if (command == "get_file_metadata" || command == "get_table_data") {
+    const auto short_limit = std::min<std::chrono::milliseconds>(
+        limit, std::max<std::chrono::milliseconds>(std::chrono::seconds(5), limit / 4));
+    return with_allowance(short_limit, input_bytes(args, command == "get_table_data" ? "filepath" : "filePath"),
+                          kScanPerSecond);
+  }
+  if (command == "execute_sql") return sql_time_limit_for(args);
+  std::uintmax_t bytes = input_bytes(args, "inputPath") + input_bytes(args, "inputPaths");
+  if (args.is_object() && args.contains("csvData") && args["csvData"].is_string())
+    bytes += args["csvData"].get_ref<const std::string&>().size();
+  return with_allowance(limit, bytes, kParsePerSecond);
 }
 
 }  // namespace gw::table

@@ -22,16 +22,21 @@ struct EngineOptions {
   std::uint64_t memory_mb = 0;
 };
 
+// How one call runs. With a time limit the engine stops the job at the limit;
+// an engine that does not answer shortly after is ended.
+struct CallOptions {
+  std::optional<std::chrono::milliseconds> time_limit;
+  // The user confirmed replacing the call's output path in a save dialog.
+  bool replace_confirmed = false;
+};
+
 class EngineClient {
  public:
   static EngineClient& shared();
   void configure(EngineOptions options);
 
-  // Runs one command in the engine and waits for its answer. With a time
-  // limit the engine stops the job at the limit; an engine that does not
-  // answer shortly after is ended.
-  Outcome call(const std::string& command, const json& args,
-               std::optional<std::chrono::milliseconds> time_limit = std::nullopt);
+  // Runs one command in the engine and waits for its answer.
+  Outcome call(const std::string& command, const json& args, const CallOptions& options = {});
 
   // Ends the engine process (as a crash would); calls in flight answer the
   // engine-ended error. The next call starts a new engine.
@@ -61,5 +66,12 @@ std::chrono::milliseconds sql_time_limit();
 // not stopped before it is asked (and its copy, left unwritten, would be read
 // again by every later question). A file that cannot be read adds nothing.
 std::chrono::milliseconds sql_time_limit_for(const json& args);
+
+// The time limit of any table command. Every command is bounded by the same
+// setting: the file commands (split, join, save, JSON conversion) get the SQL
+// limit with the same allowance for the size of what they read; a page or the
+// metadata, which read a little or count lines, get a quarter of it (at least
+// 5 s, at most the limit) with a second per whole 64 MiB of the file.
+std::chrono::milliseconds command_time_limit(const std::string& command, const json& args);
 
 }  // namespace gw::table

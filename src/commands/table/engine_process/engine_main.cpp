@@ -88,6 +88,7 @@ class Server {
     auto running = std::make_shared<RunningJob>();
     running->job.data_dir = message.value("dataDir", "");
     running->job.cache_dir = message.value("cacheDir", "");
+    running->job.replace_confirmed = message.value("replaceConfirmed", false);
     if (message.contains("timeLimitMs") && message["timeLimitMs"].is_number_unsigned()) {
       running->limit_ms = message["timeLimitMs"].get<std::uint64_t>();
       running->deadline = Clock::now() + std::chrono::milliseconds(running->limit_ms);
@@ -115,7 +116,7 @@ class Server {
       outcome = run_command(work.message.value("command", ""), work.message.value("args", json::object()));
     }
     if (work.running->timed_out.load())
-      outcome = Outcome::failure(time_limit_text(work.running->limit_ms));
+      outcome = Outcome::failure(time_limit_text(work.message.value("command", ""), work.running->limit_ms));
     else if (work.running->job.cancelled())
       outcome = Outcome::failure(cancelled_text());
     finish(work.id, std::move(outcome));

@@ -3,7 +3,8 @@
 // docs/engine-process.md). Every message is one JSON object with a "type".
 //
 // host → engine
-//   {"type":"run","id":N,"command":name,"args":{…},"dataDir":s,"cacheDir":s,"timeLimitMs":n|null}
+//   {"type":"run","id":N,"command":name,"args":{…},"dataDir":s,"cacheDir":s,"timeLimitMs":n|null,
+//    "replaceConfirmed":b}   b: the user confirmed replacing the output path in a save dialog
 //   {"type":"cancel","id":N}
 // engine → host
 //   {"type":"answer","id":N,"value":v} or {"type":"answer","id":N,"error":s}

@@ -5,10 +5,13 @@
 
 namespace gw::table {
 
-inline std::string time_limit_text(std::uint64_t limit_ms) {
+// What a job answers when it was stopped at its time limit.
+inline std::string time_limit_text(const std::string& command, std::uint64_t limit_ms) {
   const std::uint64_t seconds = (limit_ms + 999) / 1000;
-  return "SQL error: the query was stopped after the time limit of " + std::to_string(seconds) + " second" +
-         (seconds == 1 ? "" : "s") + " (setting GRIDWREN_SQL_TIME_LIMIT_SECONDS); nothing was changed";
+  const std::string limit = "the time limit of " + std::to_string(seconds) + " second" + (seconds == 1 ? "" : "s") +
+                            " (setting GRIDWREN_SQL_TIME_LIMIT_SECONDS); nothing was changed";
+  if (command == "execute_sql") return "SQL error: the query was stopped after " + limit;
+  return "Task execution error: " + command + " was stopped after " + limit;
 }
 
 inline std::string cancelled_text() { return "Task execution error: the job was cancelled; nothing was changed"; }

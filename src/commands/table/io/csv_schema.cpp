@@ -5,6 +5,7 @@
 #include "commands/table/engine/duck.h"
 #include "commands/table/errors/humanize.h"
 #include "commands/table/io/line_scan.h"
+#include "commands/table/io/record_bounds.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -143,6 +144,7 @@ Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint6
   auto records = split_csv_records(data, static_cast<std::size_t>(rows) + 1);
   if (records.empty()) return Result<CsvSchema>::failure(kEmptyFile);
   if (auto refused = refuse_unreadable_header(records[0])) return Result<CsvSchema>::failure(*refused);
+  if (auto ok = check_column_count(records[0].size()); !ok) return Result<CsvSchema>::failure(ok.error());
   CsvSchema schema;
   std::set<std::string> seen;
   for (std::size_t c = 0; c < records[0].size(); ++c) {
@@ -189,9 +191,9 @@ Result<CsvSchema> probe_csv_header(const std::string& path, ProbeFailure& failur
 namespace {
 Result<std::string> read_records_prefix(const std::string& path, std::uint64_t rows) {
   using R = Result<std::string>;
-  auto offsets = find_record_offsets(path, {rows});
-  if (!offsets) return R::failure(offsets.error());
-  const std::uint64_t length = offsets->starts.empty() ? offsets->file_size : offsets->starts[0];
+  auto bounded = bounded_prefix_length(path, rows);
+  if (!bounded) return R::failure(bounded.error());
+  const std::uint64_t length = *bounded;
   if (length == 0) return R::failure(kEmptyFile);
   int fd = open_input_file(path);
   if (fd < 0) return R::failure(os_error_text(errno));

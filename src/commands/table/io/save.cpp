@@ -1,5 +1,6 @@
 // save_table: exports a CSV, Parquet, JSON or JSON Lines file as CSV.
 #include "commands/table/common/file_kind.h"
+#include "commands/table/common/job.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/common/output_file.h"
 #include "commands/table/common/temp_dir.h"
@@ -95,7 +96,9 @@ Outcome run(const std::string& input, const std::string& output) {
   step.restart();
   // Written beside the destination and renamed into place: saving onto the
   // input (or failing half-way) never damages the file already there.
-  auto staged = OutputFile::reserve(output);
+  // Only a save the user confirmed in the save dialog replaces an existing file.
+  auto staged =
+      OutputFile::reserve(output, job::replace_confirmed() ? ExistingOutput::ReplaceConfirmed : ExistingOutput::Refuse);
   if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
   auto select = select_for_export(**session, ext->kind == FileKind::Json || ext->kind == FileKind::JsonLines);
   if (!select) return Outcome::failure("Failed to write CSV: " + engine_text(select.error()));

@@ -49,6 +49,14 @@ std::string output_path(const std::string& dir, const std::string& stem, const C
       .string();
 }
 
+// A part name that is taken fails the split before anything is written: the
+// user's own file of that name is never replaced.
+Result<bool> part_names_free(const std::string& dir, const std::string& stem, const std::vector<Chunk>& chunks) {
+  std::vector<std::string> paths;
+  for (const auto& c : chunks) paths.push_back(output_path(dir, stem, c));
+  return none_exists(paths);
+}
+
 // Engine failures that come from the reader rather than the writer.
 bool is_read_failure(const std::string& text) {
   return text.find("CSV Error") != std::string::npos || text.find("Conversion Error") != std::string::npos ||
@@ -78,6 +86,8 @@ Outcome split_text(const SplitRequest& rq) {
   step.restart();
   const auto chunks = chunks_of(rows, rq.num_splits);
   if (auto ok = existing_folder(rq.output_dir); !ok)
+    return Outcome::failure("Failed to create output file: " + ok.error());
+  if (auto ok = part_names_free(rq.output_dir, "data", chunks); !ok)
     return Outcome::failure("Failed to create output file: " + ok.error());
   // Parts appear together once all are written; a failure leaves none.
   std::vector<OutputFile> parts;
@@ -127,6 +137,8 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
   step.restart();
   const auto chunks = chunks_of(rows, rq.num_splits);
   if (auto ok = existing_folder(rq.output_dir); !ok)
+    return Outcome::failure("Failed to create output file: " + ok.error());
+  if (auto ok = part_names_free(rq.output_dir, *stem, chunks); !ok)
     return Outcome::failure("Failed to create output file: " + ok.error());
   std::vector<OutputFile> parts;
   // One scan finds where every chunk starts, so no chunk re-reads the file from its start.

@@ -14,6 +14,7 @@
 #include "commands/table/io/csv_slice.h"
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/log.h"
+#include "commands/table/io/record_bounds.h"
 #include "commands/table/io/row_index.h"
 
 #include <fcntl.h>
@@ -111,6 +112,8 @@ Result<Page> csv_page(const TableDataRequest& rq) {
   if (!offsets) return io_error(offsets.error());
   const std::uint64_t begin = span.inside ? offsets->starts[0] : offsets->header_end;
   const std::uint64_t end = span.inside ? offsets->starts[1] : offsets->header_end;
+  if (auto ok = check_page_span(offsets->header_end, begin, end, span.rows, span.offset + 1); !ok)
+    return R::failure("[" + file_name_or_path(rq.path) + "] Failed to read CSV: " + ok.error());
   auto bytes = read_csv_bytes(rq.path, offsets->header_end, begin, end);
   if (!bytes) return io_error(bytes.error());
   auto page = read_csv_page(*bytes, p.names, span.rows, span.offset + 1);
