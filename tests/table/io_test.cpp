@@ -13,7 +13,7 @@ namespace {
 
 using Io = TableHarness;
 
-TEST_F(Io, CountCsvRowsIsAPhysicalLineCount) {
+TEST_F(Io, CountCsvRowsCountsRecords) {
   struct Case {
     const char* content;
     std::uint64_t rows;
@@ -23,8 +23,15 @@ TEST_F(Io, CountCsvRowsIsAPhysicalLineCount) {
       {"a,b", 0},
       {"a,b\n1,2\n3,4\n", 2},
       {"a,b\n1,2\n3,4", 2},           // a last line without its line break counts
-      {"a,b\n1,2\n\n3,4\n", 3},       // blank lines in the middle count
-      {"a,b\n\"x\ny\",2\n", 2},       // a quoted line break counts twice
+      {"a,b\n1,2\n\n3,4\n\n", 2},     // blank lines are skipped, as the readers skip them
+      {"a,b\r\n1,2\r\n\r\n3,4\r\n", 2}, // ... also in a CRLF file
+      {"a,b\r1,2\r\r3,4\r", 2},       // ... and in a CR file
+      {"a\n1\n\n2\n\n", 4},          // in a one-column file a blank line is a missing value
+      {"a,b\n\"x\ny\",2\n", 1},       // a quoted line break is inside its record
+      {"a,b\n\"x\ny\",2", 1},         // ... also in a last record without its line break
+      {"a,b\n1,\"open\n", 1},        // a quote that never closes holds the rest of the file
+      {"a,\"b\nc\"\n1,2\n3,4\n", 2},  // a line break inside a quoted header name
+      {"a,b\r1,2\r3,4", 2},         // line ends of a carriage return alone
       {"a,b\n\xff\xfe,1\n", 1},       // invalid UTF-8 still counts
   };
   for (const auto& c : cases) {
@@ -171,7 +178,7 @@ TEST_F(Io, CsvPagesCountRecordsAcrossQuotedLineBreaks) {
   auto first = invoke("get_table_data", {{"filepath", csv}, {"page", 0}, {"pageSize", 1}});
   ASSERT_TRUE(first.ok()) << first.error();
   EXPECT_EQ(first.value()["data"]["v"], json({"two\nlines"}));
-  EXPECT_EQ(first.value()["total_rows"], 4);  // the physical count
+  EXPECT_EQ(first.value()["total_rows"], 3);  // records, not physical lines
 }
 
 TEST_F(Io, ValueConversion) {

@@ -31,7 +31,7 @@ class OutputSafety : public TableHarness {
   static std::string numbers_csv(int rows, int bad_row = -1) {
     std::string text = "id,twice\n";
     for (int i = 0; i < rows; ++i)
-      text += std::to_string(i) + "," + (i == bad_row ? "x" : std::to_string(2 * i)) + "\n";
+      text += std::to_string(i) + "," + (i == bad_row ? "480,extra" : std::to_string(2 * i)) + "\n";
     return text;
   }
 };
@@ -85,8 +85,8 @@ TEST_F(OutputSafety, OnlyTheDestinationChanges) {
 TEST_F(OutputSafety, FailedJobsLeaveNothingBehind) {
   const std::string work = path("work");
   std::filesystem::create_directory(work);
-  // Row 240 breaks the type each reader infers from its first 100 rows: the
-  // second part fails after the first was written.
+  // Row 240 has one field more than the header: the second part fails after
+  // the first was written.
   const std::string bad = write("work/bad.csv", numbers_csv(250, 240));
   write("work/existing.csv", "precious\n");
   const auto before = snapshot(work);

@@ -58,7 +58,11 @@ TEST_F(RowIndexTest, MarksAreWhereAFullScanFindsTheRecords) {
     const char* name;
     const char* eol;
     bool final_break;
-  } cases[] = {{"lf", "\n", true}, {"crlf", "\r\n", true}, {"no final break", "\n", false}};
+  } cases[] = {{"lf", "\n", true},
+               {"crlf", "\r\n", true},
+               {"cr", "\r", true},
+               {"no final break", "\n", false},
+               {"cr, no final break", "\r", false}};
   for (const auto& c : cases) {
     const auto file = write("marks.csv", fixture(5000, c.eol, c.final_break));
     auto marks = io::scan_record_marks(file, 100);
@@ -79,13 +83,18 @@ TEST_F(RowIndexTest, PagesAndCountsMatchAFullScan) {
     const char* name;
     const char* eol;
     bool final_break;
-  } cases[] = {{"lf", "\n", true}, {"crlf", "\r\n", true}, {"no final break", "\n", false}};
+  } cases[] = {{"lf", "\n", true},
+               {"crlf", "\r\n", true},
+               {"cr", "\r", true},
+               {"no final break", "\n", false},
+               {"cr, no final break", "\r", false}};
   // (page number, page size): pages across marks, at the end and past it.
   const std::pair<std::uint64_t, std::uint64_t> pages[] = {{0, 7},    {146, 7},  {147, 7},  {1023, 1}, {1024, 1},
                                                            {10, 100}, {49, 100}, {4999, 1}, {833, 6},  {9999, 1}};
   for (const auto& c : cases) {
     std::filesystem::remove_all(index_folder(dir_));
-    const auto file = write(std::string("f") + (c.final_break ? "" : "n") + (c.eol[0] == '\r' ? "c" : "") + ".csv",
+    const auto file = write(std::string("f") + (c.final_break ? "" : "n") + (c.eol[0] == '\r' ? "c" : "") +
+                                (std::string(c.eol) == "\r" ? "r" : "") + ".csv",
                             fixture(5000, c.eol, c.final_break));
     std::vector<json> unindexed;
     for (const auto& [p, size] : pages) unindexed.push_back(page(file, p, size));

@@ -115,8 +115,8 @@ TEST_F(Files, SaveWritesCsvWhateverTheOutputName) {
   confirm_save(csv);
   ASSERT_TRUE(invoke("save_table", {{"inputPath", csv}, {"outputPath", csv}}).ok());
   EXPECT_EQ(read(csv), "a,b\n1,\"x,y\"\n2,\n");
-  EXPECT_EQ(invoke("save_table", {{"inputPath", write("t.jsonl", "{}")}, {"outputPath", out}}).error(),
-            "Unsupported input file type: jsonl");
+  EXPECT_EQ(invoke("save_table", {{"inputPath", write("t.txt", "a\n")}, {"outputPath", out}}).error(),
+            "Unsupported input file type: txt");
   EXPECT_EQ(invoke("save_table", {{"inputPath", path("noext")}, {"outputPath", out}}).error(),
             "Invalid input file extension");
   EXPECT_EQ(invoke("save_table", {{"inputPath", path("x.xlsx")}, {"outputPath", out}}).error(),

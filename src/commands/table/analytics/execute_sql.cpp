@@ -74,8 +74,9 @@ Result<bool> read_file_into(SqlSandbox& sandbox, const std::string& path, const 
       const bool lines = kind == FileKind::JsonLines;
       const std::string read_failure = name + (lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ");
       std::error_code ec;
-      auto table = engine::json_table(std::filesystem::absolute(path, ec).string(), lines);
-      if (!table) return R::failure(read_failure + table.error());
+      auto table =
+          engine::json_table_for_reading(sandbox.connection(), std::filesystem::absolute(path, ec).string(), lines);
+      if (!table) return R::failure(read_failure + engine_text(table.error()));
       if (auto ok = sandbox.load_with_reader(*table, copy_path); !ok)
         return R::failure(read_failure + engine_text(ok.error()));
       return true;

@@ -4,6 +4,8 @@
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/io/csv_schema.h"
+#include "commands/table/io/line_scan.h"
+#include "commands/table/io/row_index.h"
 
 #include <filesystem>
 
@@ -56,7 +58,8 @@ Result<bool> SqlSandbox::load_csv_text(const std::string& csv_text, const std::s
   auto schema = io::infer_csv_schema_from_text(csv_text, engine::kSqlInferenceRows);
   if (!schema) return Result<bool>::failure(schema.error());
   if (auto ok = write_file(scratch_file, csv_text); !ok) return ok;
-  return session_->exec("CREATE TABLE data AS SELECT * FROM " + io::csv_reader(scratch_file, *schema));
+  const io::CsvReadOptions options{.sequential = io::has_quoted_line_breaks(csv_text)};
+  return session_->exec("CREATE TABLE data AS SELECT * FROM " + io::csv_reader(scratch_file, *schema, options));
 }
 
 Result<bool> SqlSandbox::load_csv_file(const std::string& path, const std::string& copy_path) {
@@ -66,7 +69,9 @@ Result<bool> SqlSandbox::load_csv_file(const std::string& path, const std::strin
   if (!schema) return Result<bool>::failure(schema.error());
   // The whole file is read (and checked) before the query runs, as for CSV
   // text: a query that skips a malformed column must fail all the same.
-  return load_with_reader(io::csv_reader(absolute, *schema), copy_path);
+  auto sequential = io::csv_has_quoted_line_breaks(absolute);
+  if (!sequential) return Result<bool>::failure(sequential.error());
+  return load_with_reader(io::csv_reader(absolute, *schema, {.sequential = *sequential}), copy_path);
 }
 
 Result<bool> SqlSandbox::load_with_reader(const std::string& reader, const std::string& copy_path) {

@@ -38,6 +38,29 @@ Result<std::string> json_table(const std::string& path, bool lines) {
   return R::failure("the file holds a single JSON value, not an array of records");
 }
 
+Result<std::string> json_table_for_reading(Connection& con, const std::string& path, bool lines) {
+  using R = Result<std::string>;
+  auto table = json_table(path, lines);
+  if (!table) return table;
+  auto described = con.query("SELECT column_name, column_type FROM (DESCRIBE SELECT * FROM " + *table + ")");
+  if (!described) return R::failure(described.error());
+  std::string list;
+  bool any_mixed = false;
+  for (std::uint64_t r = 0; r < described.value().row_count(); ++r) {
+    const std::string column = sql_identifier(described.value().scalar_text(0, r));
+    if (!list.empty()) list += ", ";
+    if (described.value().scalar_text(1, r) == "JSON") {
+      any_mixed = true;
+      list += "CASE WHEN json_type(" + column + ") IN ('OBJECT', 'ARRAY') THEN CAST(" + column +
+              " AS VARCHAR) ELSE json_extract_string(" + column + ", '$') END AS " + column;
+    } else {
+      list += column;
+    }
+  }
+  if (!any_mixed) return table;
+  return "(SELECT " + list + " FROM " + *table + ")";
+}
+
 std::string parquet_reader(const std::string& path) { return "read_parquet(" + file_literal(path) + ")"; }
 
 }  // namespace gw::table::engine

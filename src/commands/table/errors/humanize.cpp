@@ -1,9 +1,13 @@
 #include "commands/table/errors/humanize.h"
 
 #include "commands/table/common/file_kind.h"
+#include "commands/table/engine/duck.h"
+#include "commands/table/errors/excerpt.h"
 
 #include <re2/re2.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -90,7 +94,25 @@ const char* const kEngineErrorKinds[] = {
     "Invalid",
 };
 
+// The engine's memory ceiling in MB: the limit every engine of this process
+// starts with, or the engine's own default (80% of the machine's memory).
+std::uint64_t memory_ceiling_mb() {
+  const std::string& limit = engine::process_defaults().memory_limit;
+  std::uint64_t mb = 0;
+  std::size_t i = 0;
+  for (; i < limit.size() && limit[i] >= '0' && limit[i] <= '9'; ++i) mb = mb * 10 + (limit[i] - '0');
+  if (i > 0 && limit.substr(i) == "MB") return mb;
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) / 1024 * static_cast<std::uint64_t>(page_size) / 1024 * 8 / 10;
+}
+
 }  // namespace
+
+std::string out_of_memory_text() {
+  return "the query needs more memory than the engine's ceiling of " + std::to_string(memory_ceiling_mb()) + " MB";
+}
 
 std::optional<std::string> find_row_number(const std::string& text) {
   return first_capture(
@@ -142,6 +164,9 @@ std::string clean_engine_message(const std::string& text) {
 }
 
 std::string strip_engine_diagnostics(const std::string& text) {
+  // The engine's advice (fewer threads, a higher limit) names settings users
+  // cannot change.
+  if (text.find("Out of Memory Error") != std::string::npos) return out_of_memory_text();
   std::string out;
   std::size_t start = 0;
   bool skipping_list = false;
@@ -168,18 +193,27 @@ std::string strip_engine_diagnostics(const std::string& text) {
     }
     if (!drop) {
       if (!out.empty()) out += '\n';
-      out += line;
+      // The rejected line as the file holds it: a short excerpt is enough to find it.
+      if (line.rfind("Original Line: ", 0) == 0) {
+        out += "Original Line: " + escaped_excerpt(std::string_view(line).substr(15));
+      } else {
+        out += line;
+      }
     }
     if (end >= text.size()) break;
     start = end + 1;
   }
-  return trim(out);
+  return escape_raw_bytes(trim(out));
 }
 
 std::string describe_csv_file_error(const std::string& engine_text, const std::string& path) {
   const auto row = find_row_number(engine_text);
   std::string message;
-  if (contains(engine_text, {"different number of fields", "column count"})) {
+  if (contains(engine_text, {kUtf16WithoutBomText})) {
+    // Already worded for users, and more precise than any keyword rule.
+    message = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(engine_text[0])))) +
+              engine_text.substr(1) + ".";
+  } else if (contains(engine_text, {"different number of fields", "column count"})) {
     message = "Inconsistent column count: Some rows have a different number of columns than the header.";
     if (row) message += " Check row " + *row + ".";
     message += " This often happens when data contains unescaped commas or newlines.";

@@ -8,6 +8,11 @@
 
 namespace gw::table::errors {
 
+// Our text for CSV files no reader can read, refused alike by every command.
+inline constexpr const char* kUtf16WithoutBomText =
+    "the file holds NUL bytes, as UTF-16 text without a byte order mark does; only UTF-8 text is read (convert the "
+    "file to UTF-8 first)";
+
 std::optional<std::string> find_row_number(const std::string& text);
 std::optional<std::string> find_column_name(const std::string& text);
 std::optional<std::string> find_missing_name(const std::string& text);
@@ -28,6 +33,11 @@ std::string describe_sql_error(const std::string& engine_text);
 // our own query rather than the user's problem, and their words ("quote = ",
 // "encoding") would trip the keyword tests, so the wording looks only at the
 // error itself.
+// Bytes of the file the engine quotes are escaped and a rejected line is cut
+// to a short excerpt; an out-of-memory failure becomes out_of_memory_text().
 std::string strip_engine_diagnostics(const std::string& text);
+
+// "the query needs more memory than the engine's ceiling of N MB".
+std::string out_of_memory_text();
 
 }  // namespace gw::table::errors

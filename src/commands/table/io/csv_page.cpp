@@ -2,7 +2,9 @@
 
 #include "commands/table/common/file_kind.h"
 #include "commands/table/engine/readers.h"
+#include "commands/table/errors/excerpt.h"
 #include "commands/table/io/csv_schema.h"
+#include "commands/table/io/line_scan.h"
 
 #include <charconv>
 #include <cmath>
@@ -21,6 +23,7 @@ Result<std::vector<Record>> split_strict(const std::string& data, std::uint64_t 
   std::size_t i = 0;
   const std::size_t n = data.size();
   if (n >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+  const char eol = detect_line_end(std::string_view(data).substr(i));
   auto row_text = [&]() {
     return records.empty() ? std::string("the header") : "row " + std::to_string(first_row + records.size() - 1);
   };
@@ -46,15 +49,15 @@ Result<std::vector<Record>> split_strict(const std::string& data, std::uint64_t 
           field.text += data[i++];
         }
         if (!closed) return R::failure("unterminated quote in " + row_text());
-        if (i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
-        if (i < n && data[i] != ',' && data[i] != '\n')
+        if (eol == '\n' && i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
+        if (i < n && data[i] != ',' && data[i] != eol)
           return R::failure("unexpected character after a closing quote in " + row_text());
       } else {
-        while (i < n && data[i] != ',' && data[i] != '\n') {
+        while (i < n && data[i] != ',' && data[i] != eol) {
           if (data[i] == '"') return R::failure("quote character inside an unquoted field in " + row_text());
           field.text += data[i++];
         }
-        if (!field.text.empty() && field.text.back() == '\r') field.text.pop_back();
+        if (eol == '\n' && !field.text.empty() && field.text.back() == '\r') field.text.pop_back();
       }
       record.push_back(std::move(field));
       if (i < n && data[i] == ',') {
@@ -64,8 +67,10 @@ Result<std::vector<Record>> split_strict(const std::string& data, std::uint64_t 
       if (i < n) ++i;
       break;
     }
-    // A blank line is no record.
-    if (!(record.size() == 1 && !record[0].quoted && record[0].text.empty())) records.push_back(std::move(record));
+    // A blank line is no record where the header has several fields; in a
+    // one-column file it is a row whose value is missing (as the engine reads it).
+    const bool blank = record.size() == 1 && !record[0].quoted && record[0].text.empty();
+    if (!blank || records.empty() || records[0].size() == 1) records.push_back(std::move(record));
   }
   return records;
 }
@@ -109,6 +114,14 @@ Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::v
   if (records->empty()) return R::failure("empty CSV file: no header row");
   auto schema = infer_csv_schema_from_text(bytes, engine::kDefaultInferenceRows);
   if (!schema) return R::failure(schema.error());
+  // A number written with a leading zero anywhere on the page keeps its
+  // column text: read as a number it would lose the zero.
+  for (std::size_t r = 1 + engine::kDefaultInferenceRows; r < records->size(); ++r) {
+    const Record& record = (*records)[r];
+    for (std::size_t c = 0; c < record.size() && c < schema->types.size(); ++c)
+      if ((schema->types[c] == "BIGINT" || schema->types[c] == "DOUBLE") && has_leading_zero(record[c].text))
+        schema.value().types[c] = "VARCHAR";
+  }
   const std::size_t width = schema->names.size();
 
   std::vector<std::size_t> picked;
@@ -142,7 +155,7 @@ Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::v
       bool ok = true;
       values[k].push_back(convert(record[picked[k]], schema->types[picked[k]], ok));
       if (!ok)
-        return R::failure("Could not convert string \"" + record[picked[k]].text + "\" to '" +
+        return R::failure("Could not convert string \"" + errors::escaped_excerpt(record[picked[k]].text) + "\" to '" +
                           schema->types[picked[k]] + "' in column \"" + schema->names[picked[k]] + "\", row " + row);
     }
   }

@@ -3,6 +3,7 @@
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/engine/duck.h"
+#include "commands/table/errors/humanize.h"
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/record_bounds.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <optional>
 #include <set>
 
 namespace gw::table::io {
@@ -64,6 +66,7 @@ struct ColumnEvidence {
   void see(const CsvField& f) {
     if (!f.quoted && f.text.empty()) return;  // missing
     any = true;
+    if (has_leading_zero(f.text)) all_int = all_number = false;
     if (all_bool && !is_boolean(f.text)) all_bool = false;
     if (all_int && !is_whole_number(f.text)) all_int = false;
     if (all_number && !is_decimal_number(f.text)) all_number = false;
@@ -77,13 +80,30 @@ struct ColumnEvidence {
   }
 };
 
+// UTF-16 text without a byte order mark holds a NUL byte beside every ASCII
+// character, which no CSV header holds (its names would read as "a\0"): it is
+// refused before any reader sees it, so that every command says the same.
+std::optional<std::string> refuse_unreadable_header(const std::vector<CsvField>& header) {
+  for (const auto& field : header)
+    if (field.text.find('\0') != std::string::npos) return std::string(errors::kUtf16WithoutBomText);
+  return std::nullopt;
+}
+
 }  // namespace
+
+// Its column stays text ("0", "0.5" and "-0.25" are ordinary numbers).
+bool has_leading_zero(const std::string& s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  return i + 1 < s.size() && s[i] == '0' && s[i + 1] >= '0' && s[i + 1] <= '9';
+}
 
 std::vector<std::vector<CsvField>> split_csv_records(const std::string& data, std::size_t max_records) {
   std::vector<std::vector<CsvField>> records;
   std::size_t i = 0;
   const std::size_t n = data.size();
   if (n >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+  const char eol = detect_line_end(std::string_view(data).substr(i));
   while (i < n && records.size() < max_records) {
     std::vector<CsvField> record;
     for (;;) {
@@ -104,14 +124,15 @@ std::vector<std::vector<CsvField>> split_csv_records(const std::string& data, st
           field.text += data[i++];
         }
       }
-      while (i < n && data[i] != ',' && data[i] != '\n') field.text += data[i++];
-      if (!field.text.empty() && field.text.back() == '\r' && (i >= n || data[i] == '\n')) field.text.pop_back();
+      while (i < n && data[i] != ',' && data[i] != eol) field.text += data[i++];
+      if (eol == '\n' && !field.text.empty() && field.text.back() == '\r' && (i >= n || data[i] == '\n'))
+        field.text.pop_back();
       record.push_back(std::move(field));
       if (i < n && data[i] == ',') {
         ++i;
         continue;
       }
-      if (i < n) ++i;  // the '\n'
+      if (i < n) ++i;  // the line end
       break;
     }
     records.push_back(std::move(record));
@@ -122,6 +143,7 @@ std::vector<std::vector<CsvField>> split_csv_records(const std::string& data, st
 Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows) {
   auto records = split_csv_records(data, static_cast<std::size_t>(rows) + 1);
   if (records.empty()) return Result<CsvSchema>::failure(kEmptyFile);
+  if (auto refused = refuse_unreadable_header(records[0])) return Result<CsvSchema>::failure(*refused);
   if (auto ok = check_column_count(records[0].size()); !ok) return Result<CsvSchema>::failure(ok.error());
   CsvSchema schema;
   std::set<std::string> seen;
@@ -200,18 +222,18 @@ Result<CsvSchema> infer_csv_schema(const std::string& path, std::uint64_t rows) 
   return infer_csv_schema_from_text(*data, rows);
 }
 
-std::string csv_reader(const std::string& path, const CsvSchema& schema) {
+std::string csv_reader(const std::string& path, const CsvSchema& schema, CsvReadOptions options) {
   std::string columns = "{";
   for (std::size_t i = 0; i < schema.names.size(); ++i) {
     if (i > 0) columns += ", ";
-    columns += engine::sql_literal(schema.names[i]) + ": " + engine::sql_literal(schema.types[i]);
+    columns += engine::sql_literal(schema.names[i]) + ": " +
+               engine::sql_literal(options.as_text ? "VARCHAR" : schema.types[i]);
   }
   columns += "}";
   return "read_csv(" + engine::file_literal(path) +
          ", auto_detect = false, header = true, delim = ',', quote = '\"', escape = '\"', strict_mode = true"
-         ", null_padding = true, ignore_errors = false, allow_quoted_nulls = false, encoding = 'utf-8'"
-         ", columns = " +
-         columns + ")";
+         ", null_padding = true, ignore_errors = false, allow_quoted_nulls = false, encoding = 'utf-8'" +
+         std::string(options.sequential ? ", parallel = false" : "") + ", columns = " + columns + ")";
 }
 
 }  // namespace gw::table::io

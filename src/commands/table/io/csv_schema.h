@@ -5,7 +5,8 @@
 // otherwise be taken for the header) and date-like text stays text: a column
 // is BOOLEAN when every value is true/false, BIGINT when every value is a
 // whole number, DOUBLE when every value is a number, VARCHAR otherwise
-// (also when it holds no value at all). Empty unquoted fields are missing.
+// (also when it holds no value at all, or when a number is written with a
+// leading zero, as zip codes are). Empty unquoted fields are missing.
 #include "app/outcome.h"
 
 #include <cstdint>
@@ -18,6 +19,10 @@ struct CsvSchema {
   std::vector<std::string> names;
   std::vector<std::string> types;  // BOOLEAN, BIGINT, DOUBLE or VARCHAR
 };
+
+// "00501", "-01", "007.5": a number written with a zero before its first
+// significant digit, which reading it as a number would drop.
+bool has_leading_zero(const std::string& text);
 
 // Fields of one CSV record ('"' quoting, "" for a quote inside quotes).
 struct CsvField {
@@ -43,8 +48,18 @@ Result<CsvSchema> probe_csv_header(const std::string& path, ProbeFailure& failur
 // The same over bytes already in memory (a header followed by records).
 Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows);
 
+struct CsvReadOptions {
+  // The file holds line breaks inside quotes: the engine's parallel reader
+  // guesses the quote state where each thread starts and can misread such a
+  // file, so one thread reads it from its start.
+  bool sequential = false;
+  // Every column as text: a copy of a CSV file then holds each value exactly
+  // as the file does, whatever the inferred types.
+  bool as_text = false;
+};
+
 // read_csv(...) over `path` with exactly this schema: header row, ',' and '"',
 // strict, missing for empty fields, strict UTF-8.
-std::string csv_reader(const std::string& path, const CsvSchema& schema);
+std::string csv_reader(const std::string& path, const CsvSchema& schema, CsvReadOptions options = {});
 
 }  // namespace gw::table::io

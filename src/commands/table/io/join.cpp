@@ -10,6 +10,7 @@
 #include "commands/table/io/csv_schema.h"
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/log.h"
+#include "commands/table/io/row_index.h"
 #include "commands/table/io/timed_task.h"
 
 namespace gw::table::io {
@@ -43,7 +44,12 @@ Outcome run(const std::vector<std::string>& inputs, const std::string& output) {
                               schema.error());
     }
     const std::string table = "input_" + std::to_string(i);
-    if (auto ok = (*session)->exec("CREATE TABLE " + table + " AS SELECT * FROM " + csv_reader(path, *schema)); !ok)
+    auto sequential = csv_has_quoted_line_breaks(path);
+    if (!sequential) return Outcome::failure("Failed to read CSV " + path + ": " + sequential.error());
+    // Read as text: the joined file holds each value as its source did.
+    const CsvReadOptions options{.sequential = *sequential, .as_text = true};
+    if (auto ok = (*session)->exec("CREATE TABLE " + table + " AS SELECT * FROM " + csv_reader(path, *schema, options));
+        !ok)
       return Outcome::failure("Failed to parse CSV " + path + ": " + engine_text(ok.error()));
     auto count = (*session)->query("SELECT count(*) FROM " + table);
     if (!count) return Outcome::failure("Failed to parse CSV " + path + ": " + engine_text(count.error()));

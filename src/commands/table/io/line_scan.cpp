@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <wmmintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -80,13 +81,53 @@ std::uint64_t count_newlines(const char* data, std::size_t size) {
   return count;
 }
 
+bool has_quoted_line_breaks(std::string_view text) {
+  bool inside = false;
+  for (const char c : text) {
+    if (c == '"') inside = !inside;
+    if ((c == '\n' || c == '\r') && inside) return true;
+  }
+  return false;
+}
+
+char detect_line_end(std::string_view head) {
+  const std::size_t n = std::min(head.size(), kLineEndProbeBytes);
+  bool inside = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = head[i];
+    if (c == '"') inside = !inside;
+    if (inside) continue;
+    if (c == '\n') return '\n';
+    if (c == '\r') return i + 1 < n && head[i + 1] != '\n' ? '\r' : '\n';
+  }
+  return '\n';
+}
+
+bool skips_blank_lines(std::string_view head, char line_end) {
+  bool inside = false;
+  for (const char c : head.substr(0, std::min(head.size(), kLineEndProbeBytes))) {
+    if (c == '"') inside = !inside;
+    if (inside) continue;
+    if (c == ',') return true;
+    if (c == line_end) return false;
+  }
+  return false;
+}
+
 std::size_t RecordScanner::find(const char* data, std::size_t size, std::uint64_t& wanted) {
   std::size_t i = 0;
+  const bool crlf = line_end_ == '\n';
   for (; i + 64 <= size; i += 64) {
     const std::uint64_t quotes = match_mask(data + i, '"');
     const std::uint64_t inside = prefix_xor(quotes) ^ in_quotes_;
     in_quotes_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
-    std::uint64_t ends = match_mask(data + i, '\n') & ~inside;
+    const std::uint64_t eols = match_mask(data + i, line_end_);
+    std::uint64_t ends = eols & ~inside;
+    if (skip_blank_) {
+      const std::uint64_t crs = crlf ? match_mask(data + i, '\r') : 0;
+      ends &= ~blank_.blank(ends, eols, crs);
+      blank_.advance(eols, crs);
+    }
     const auto n = static_cast<std::uint64_t>(std::popcount(ends));
     if (n < wanted) {
       wanted -= n;
@@ -94,14 +135,20 @@ std::size_t RecordScanner::find(const char* data, std::size_t size, std::uint64_
     }
     for (std::uint64_t k = 1; k < wanted; ++k) ends &= ends - 1;
     wanted = 0;
-    in_quotes_ = 0;  // a record ends only outside quotes; the next call resumes right after it
+    // A record ends only outside quotes, on a line-end byte; the next call resumes right after it.
+    in_quotes_ = 0;
+    blank_.last_eol = 1;
+    blank_.last_cr = 0;
     return i + static_cast<std::size_t>(std::countr_zero(ends));
   }
   for (; i < size; ++i) {
     const char c = data[i];
+    const bool is_eol = c == line_end_;
+    const bool blank = skip_blank_ && blank_.blank_byte(is_eol);
+    blank_.advance_byte(is_eol, crlf && c == '\r');
     if (c == '"') {
       in_quotes_ = ~in_quotes_;
-    } else if (c == '\n' && in_quotes_ == 0) {
+    } else if (is_eol && in_quotes_ == 0 && !blank) {
       if (--wanted == 0) return i;
     }
   }
@@ -109,23 +156,10 @@ std::size_t RecordScanner::find(const char* data, std::size_t size, std::uint64_
 }
 
 Result<std::uint64_t> count_csv_rows(const std::string& path) {
-  Fd f{open_input_file(path)};
-  if (f.fd < 0) return Result<std::uint64_t>::failure("Failed to count CSV rows: " + os_error_text(errno));
-  ::posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  BlockReader reader(f.fd);
-  std::uint64_t lines = 0;
-  bool any = false;
-  char last = '\n';
-  for (;;) {
-    const ssize_t n = reader.next();
-    if (n < 0) return Result<std::uint64_t>::failure("Failed to count CSV rows: " + os_error_text(errno));
-    if (n == 0) break;
-    any = true;
-    lines += count_newlines(reader.data(), static_cast<std::size_t>(n));
-    last = reader.data()[n - 1];
-  }
-  if (any && last != '\n') ++lines;  // a final line without its line break
-  return lines == 0 ? 0 : lines - 1;
+  // One mark only (the header's end): the scan is then a plain record count.
+  auto scanned = scan_record_marks(path, UINT64_MAX);
+  if (!scanned) return Result<std::uint64_t>::failure("Failed to count CSV rows: " + scanned.error());
+  return scanned->rows;
 }
 
 Result<RecordOffsets> find_record_offsets(const std::string& path, const std::vector<std::uint64_t>& records) {
@@ -157,6 +191,11 @@ Result<RecordOffsets> find_record_offsets(const std::string& path, const std::ve
     if (n == 0) break;
     std::size_t pos = 0;
     const auto size = static_cast<std::size_t>(n);
+    if (base == 0) {
+      const std::string_view head(reader.data(), size);
+      scanner.set_line_end(detect_line_end(head));
+      scanner.set_skip_blank_lines(skips_blank_lines(head, detect_line_end(head)));
+    }
     while (pos < size) {
       // Records already at their start (e.g. record 0 right after the header).
       while (header_done && target < records.size() && records[target] == next_record) {
@@ -217,12 +256,15 @@ __attribute__((target("pclmul,sse2"))) Result<RecordMarks> scan_marks(const std:
   ::posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   RecordMarks out;
   BlockReader reader(f.fd);
-  std::uint64_t newlines = 0;
+  char line_end = '\n';
+  std::uint64_t breaks_inside = 0;  // line breaks inside quotes (any bit)
+  bool skip_blank = false;
+  BlankLines blank_lines;
   std::uint64_t ends_seen = 0;  // record ends so far; end 0 closes the header
   std::uint64_t next_mark = 0;  // the end after which the next marked record starts
   std::uint64_t in_quotes = 0;
   std::uint64_t base = 0;
-  char last = '\n';
+  std::uint64_t after_last_end = 0;  // the offset just past the last record end
   bool header_found = false;
   auto step = [&](const char* p, std::uint64_t at) __attribute__((always_inline)) {
     const std::uint64_t quotes = match_mask(p, '"');
@@ -231,9 +273,16 @@ __attribute__((target("pclmul,sse2"))) Result<RecordMarks> scan_marks(const std:
       inside = (kClmul ? prefix_xor_clmul(quotes) : prefix_xor(quotes)) ^ in_quotes;
       in_quotes = static_cast<std::uint64_t>(static_cast<std::int64_t>(inside) >> 63);
     }
-    const std::uint64_t lines = match_mask(p, '\n');
-    newlines += static_cast<std::uint64_t>(std::popcount(lines));
-    const std::uint64_t ends = lines & ~inside;
+    const std::uint64_t lines = match_mask(p, line_end);
+    if (inside != 0) breaks_inside |= (match_mask(p, '\n') | match_mask(p, '\r')) & inside;
+    const std::uint64_t all_ends = lines & ~inside;
+    if (all_ends != 0) after_last_end = at + 64 - static_cast<std::uint64_t>(std::countl_zero(all_ends));
+    std::uint64_t ends = all_ends;
+    if (skip_blank) {
+      const std::uint64_t crs = line_end == '\n' ? match_mask(p, '\r') : 0;
+      ends &= ~blank_lines.blank(all_ends, lines, crs);
+      blank_lines.advance(lines, crs);
+    }
     const auto n = static_cast<std::uint64_t>(std::popcount(ends));
     while (ends_seen + n > next_mark) {
       std::uint64_t e = ends;
@@ -253,6 +302,10 @@ __attribute__((target("pclmul,sse2"))) Result<RecordMarks> scan_marks(const std:
     if (n < 0) return R::failure(os_error_text(errno));
     if (n == 0) break;
     const auto size = static_cast<std::size_t>(n);
+    if (base == 0) {
+      line_end = detect_line_end(std::string_view(reader.data(), size));
+      skip_blank = skips_blank_lines(std::string_view(reader.data(), size), line_end);
+    }
     std::size_t i = 0;
     for (; i + 64 <= size; i += 64) step(reader.data() + i, base + i);
     if (i < size) {
@@ -260,15 +313,23 @@ __attribute__((target("pclmul,sse2"))) Result<RecordMarks> scan_marks(const std:
       char tail[64] = {};
       std::memcpy(tail, reader.data() + i, size - i);
       step(tail, base + i);
+      // The padding is no part of the file: the next block follows the real last bytes.
+      const char last = reader.data()[size - 1];
+      const char before_last = size >= 2 ? reader.data()[size - 2] : '\0';
+      blank_lines.last_eol = (last == line_end ? 1 : 0) | (before_last == line_end ? 2 : 0);
+      blank_lines.last_cr = line_end == '\n' && last == '\r' ? 1 : 0;
     }
-    last = reader.data()[size - 1];
     base += size;
   }
   out.file_size = base;
   if (!header_found) out.header_end = base;
-  std::uint64_t lines = newlines;
-  if (base > 0 && last != '\n') ++lines;  // a final line without its line break
-  out.rows = lines == 0 ? 0 : lines - 1;
+  // Bytes after the last record end are one more record (a final record
+  // without its line break, or one whose quote never closes).
+  const std::uint64_t records = ends_seen + (base > after_last_end ? 1 : 0);
+  out.rows = records == 0 ? 0 : records - 1;
+  out.quoted_line_breaks = breaks_inside != 0;
+  out.line_end = line_end;
+  out.skips_blank_lines = skip_blank;
   return out;
 }
 

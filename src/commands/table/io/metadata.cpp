@@ -76,10 +76,10 @@ Outcome json_metadata(const std::string& path, bool lines, std::uint64_t filesiz
   Stopwatch step;
   if (auto ok = check_input_opens(path); !ok) return Outcome::failure("Failed to open JSON file: " + ok.error());
   const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
-  auto table = engine::json_table(path, lines);
-  if (!table) return Outcome::failure(read_failure + table.error());
   auto session = engine::open_session();
   if (!session) return Outcome::failure(read_failure + session.error());
+  auto table = engine::json_table_for_reading(**session, path, lines);
+  if (!table) return Outcome::failure(read_failure + engine_text(table.error()));
   // The whole file is parsed: a malformed record anywhere fails the read.
   auto count = (*session)->query("SELECT count(*) FROM (SELECT * FROM " + *table + ")");
   if (!count) return Outcome::failure(read_failure + engine_text(count.error()));

@@ -16,7 +16,7 @@ namespace gw::table::io {
 
 namespace {
 
-const std::string kMagic = "gridwren row index 1\n";
+const std::string kMagic = "gridwren row index 2\n";
 constexpr std::size_t kScanBlock = 256 * 1024;
 
 std::uint64_t fnv1a(std::string_view bytes) {
@@ -45,9 +45,10 @@ struct Fd {
 
 // The offset after the n-th record end from `pos` (a record start), or the
 // file's size when the file ends first.
-Result<std::uint64_t> skip_records(int fd, std::uint64_t pos, std::uint64_t n, std::uint64_t size) {
+Result<std::uint64_t> skip_records(int fd, std::uint64_t pos, std::uint64_t n, std::uint64_t size,
+                                   const RowIndex& index) {
   if (n == 0) return pos;
-  RecordScanner scanner;
+  RecordScanner scanner(index.line_end, index.skips_blank_lines, true);
   std::string buffer(kScanBlock, '\0');
   std::uint64_t wanted = n;
   while (pos < size) {
@@ -118,6 +119,9 @@ std::string encode_row_index(const RowIndex& index, const std::string& key_text)
   put(out, kRowIndexStride);
   put(out, index.header_end);
   put(out, index.rows);
+  put(out, index.quoted_line_breaks ? 1 : 0);
+  put(out, static_cast<unsigned char>(index.line_end));
+  put(out, index.skips_blank_lines ? 1 : 0);
   put(out, index.file_size);
   put(out, index.marks.size());
   for (const auto m : index.marks) put(out, m);
@@ -127,15 +131,24 @@ std::string encode_row_index(const RowIndex& index, const std::string& key_text)
 
 std::optional<RowIndex> decode_row_index(const std::string& bytes, const std::string& key_text) {
   const std::string head = kMagic + key_text + "\n";
-  if (bytes.size() < head.size() + 6 * 8 || bytes.compare(0, head.size(), head) != 0) return std::nullopt;
+  if (bytes.size() < head.size() + 9 * 8 || bytes.compare(0, head.size(), head) != 0) return std::nullopt;
   std::size_t at = head.size();
   if (get(bytes, at) != kRowIndexStride) return std::nullopt;
   RowIndex index;
   index.header_end = get(bytes, at + 8);
   index.rows = get(bytes, at + 16);
-  index.file_size = get(bytes, at + 24);
-  const std::uint64_t count = get(bytes, at + 32);
-  at += 40;
+  const std::uint64_t quoted_line_breaks = get(bytes, at + 24);
+  if (quoted_line_breaks > 1) return std::nullopt;
+  index.quoted_line_breaks = quoted_line_breaks == 1;
+  const std::uint64_t line_end = get(bytes, at + 32);
+  if (line_end != '\n' && line_end != '\r') return std::nullopt;
+  index.line_end = static_cast<char>(line_end);
+  const std::uint64_t skips_blank_lines = get(bytes, at + 40);
+  if (skips_blank_lines > 1) return std::nullopt;
+  index.skips_blank_lines = skips_blank_lines == 1;
+  index.file_size = get(bytes, at + 48);
+  const std::uint64_t count = get(bytes, at + 56);
+  at += 64;
   if (count > (bytes.size() - at) / 8 || bytes.size() != at + count * 8 + 8) return std::nullopt;
   if (get(bytes, bytes.size() - 8) != fnv1a(std::string_view(bytes.data(), bytes.size() - 8))) return std::nullopt;
   index.marks.resize(count);
@@ -145,16 +158,28 @@ std::optional<RowIndex> decode_row_index(const std::string& bytes, const std::st
   return index;
 }
 
-Result<std::uint64_t> count_csv_rows_indexed(const std::string& path) {
-  using R = Result<std::uint64_t>;
+Result<RowIndex> csv_row_index(const std::string& path) {
+  using R = Result<RowIndex>;
   auto loaded = load(path);
-  if (!loaded) return R::failure("Failed to count CSV rows: " + loaded.error());
-  if (loaded->index) return loaded->index->rows;
+  if (!loaded) return R::failure(loaded.error());
+  if (loaded->index) return std::move(*loaded.value().index);
   auto scanned = scan_record_marks(path, kRowIndexStride);
-  if (!scanned) return R::failure("Failed to count CSV rows: " + scanned.error());
+  if (!scanned) return R::failure(scanned.error());
   if (job::cancelled()) return R::failure(job::kCancelledText);
   store(*loaded, *scanned);
-  return scanned->rows;
+  return scanned;
+}
+
+Result<bool> csv_has_quoted_line_breaks(const std::string& path) {
+  auto index = csv_row_index(path);
+  if (!index) return Result<bool>::failure(index.error());
+  return index->quoted_line_breaks;
+}
+
+Result<std::uint64_t> count_csv_rows_indexed(const std::string& path) {
+  auto index = csv_row_index(path);
+  if (!index) return Result<std::uint64_t>::failure("Failed to count CSV rows: " + index.error());
+  return index->rows;
 }
 
 Result<RecordOffsets> find_page_offsets(const std::string& path, std::uint64_t first, std::uint64_t count) {
@@ -183,9 +208,9 @@ Result<RecordOffsets> find_page_offsets(const std::string& path, std::uint64_t f
     mark = index.marks[k];
     skip = first - k * kRowIndexStride;
   }
-  auto begin = skip_records(f.fd, mark, skip, index.file_size);
+  auto begin = skip_records(f.fd, mark, skip, index.file_size, index);
   if (!begin) return R::failure(begin.error());
-  auto end = skip_records(f.fd, *begin, count, index.file_size);
+  auto end = skip_records(f.fd, *begin, count, index.file_size, index);
   if (!end) return R::failure(end.error());
   out.starts = {*begin, *end};
   return out;

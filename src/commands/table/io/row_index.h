@@ -24,6 +24,14 @@ std::string encode_row_index(const RowIndex& index, const std::string& key_text)
 // Nothing when the bytes are damaged, cut short or name another key.
 std::optional<RowIndex> decode_row_index(const std::string& bytes, const std::string& key_text);
 
+// The index, from a valid side file or from a scan that also writes one.
+// Failure: the operating system's text.
+Result<RowIndex> csv_row_index(const std::string& path);
+
+// Whether the file holds a line break inside quotes (from the index).
+// Failure: the operating system's text.
+Result<bool> csv_has_quoted_line_breaks(const std::string& path);
+
 // The row count, from a valid side file or from a scan that also writes one.
 // Failure: "Failed to count CSV rows: {}", as count_csv_rows.
 Result<std::uint64_t> count_csv_rows_indexed(const std::string& path);

@@ -1,4 +1,4 @@
-// save_table: exports a CSV or Parquet file as CSV.
+// save_table: exports a CSV, Parquet, JSON or JSON Lines file as CSV.
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/job.h"
 #include "commands/table/common/os_error.h"
@@ -12,6 +12,7 @@
 #include "commands/table/io/csv_schema.h"
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/log.h"
+#include "commands/table/io/row_index.h"
 #include "commands/table/io/timed_task.h"
 
 #include <fcntl.h>
@@ -24,6 +25,27 @@ namespace {
 const std::string kTag = "[save_table] ";
 
 std::string engine_text(const std::string& raw) { return errors::strip_engine_diagnostics(raw); }
+
+bool is_nested_type(const std::string& type) {
+  return type.rfind("STRUCT(", 0) == 0 || type.rfind("MAP(", 0) == 0 || type.rfind("UNION(", 0) == 0 ||
+         (!type.empty() && type.back() == ']');
+}
+
+// The frame's columns for the writer. Nested values read from JSON are
+// written as JSON text, as the source held them, rather than in the engine's
+// own display form ({'a': 1}).
+Result<std::string> select_for_export(engine::Connection& con, bool nested_as_json) {
+  if (!nested_as_json) return std::string("SELECT * FROM frame");
+  auto described = con.query("SELECT column_name, column_type FROM (DESCRIBE frame)");
+  if (!described) return Result<std::string>::failure(described.error());
+  std::string list;
+  for (std::uint64_t r = 0; r < described.value().row_count(); ++r) {
+    const std::string column = engine::sql_identifier(described.value().scalar_text(0, r));
+    if (!list.empty()) list += ", ";
+    list += is_nested_type(described.value().scalar_text(1, r)) ? "to_json(" + column + ") AS " + column : column;
+  }
+  return list.empty() ? std::string("SELECT * FROM frame") : "SELECT " + list + " FROM frame";
+}
 
 Outcome run(const std::string& input, const std::string& output) {
   Stopwatch task;
@@ -39,7 +61,12 @@ Outcome run(const std::string& input, const std::string& output) {
       const bool io_failure = schema.error().rfind("empty CSV", 0) != 0;
       return Outcome::failure((io_failure ? "Failed to read CSV: " : "Failed to parse CSV: ") + schema.error());
     }
-    if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + csv_reader(input, *schema)); !ok)
+    auto sequential = csv_has_quoted_line_breaks(input);
+    if (!sequential) return Outcome::failure("Failed to read CSV: " + sequential.error());
+    // Every column is read as text, so the saved file holds each value as
+    // the source did (a number is not rewritten in the engine's notation).
+    const CsvReadOptions options{.sequential = *sequential, .as_text = true};
+    if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + csv_reader(input, *schema, options)); !ok)
       return Outcome::failure("Failed to parse CSV: " + engine_text(ok.error()));
   } else if (ext->kind == FileKind::Parquet) {
     int fd = open_input_file(input);
@@ -49,6 +76,14 @@ Outcome run(const std::string& input, const std::string& output) {
       return Outcome::failure("Failed to read Parquet: " + engine_text(ok.error()));
   } else if (ext->kind == FileKind::Excel) {
     return Outcome::failure("Excel file export is not yet supported. Please convert to CSV first.");
+  } else if (ext->kind == FileKind::Json || ext->kind == FileKind::JsonLines) {
+    const bool lines = ext->kind == FileKind::JsonLines;
+    const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
+    if (auto ok = check_input_opens(input); !ok) return Outcome::failure("Failed to open JSON file: " + ok.error());
+    auto table = engine::json_table_for_reading(**session, input, lines);
+    if (!table) return Outcome::failure(read_failure + engine_text(table.error()));
+    if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + *table); !ok)
+      return Outcome::failure(read_failure + engine_text(ok.error()));
   } else {
     return Outcome::failure("Unsupported input file type: " + ext->lower);
   }
@@ -65,7 +100,9 @@ Outcome run(const std::string& input, const std::string& output) {
   auto staged =
       OutputFile::reserve(output, job::replace_confirmed() ? ExistingOutput::ReplaceConfirmed : ExistingOutput::Refuse);
   if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
-  auto stream = engine::TextStream::open(**session, "SELECT * FROM frame");
+  auto select = select_for_export(**session, ext->kind == FileKind::Json || ext->kind == FileKind::JsonLines);
+  if (!select) return Outcome::failure("Failed to write CSV: " + engine_text(select.error()));
+  auto stream = engine::TextStream::open(**session, *select);
   if (!stream) return Outcome::failure("Failed to write CSV: " + engine_text(stream.error()));
   if (auto failed = write_stream_to_file(stream.value(), staged.value().temp_path()))
     return Outcome::failure("Failed to write CSV: " + engine_text(failed->text));

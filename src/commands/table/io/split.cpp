@@ -12,6 +12,7 @@
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/log.h"
+#include "commands/table/io/row_index.h"
 #include "commands/table/io/timed_task.h"
 
 #include <filesystem>
@@ -73,7 +74,9 @@ Outcome split_text(const SplitRequest& rq) {
   if (!schema) return Outcome::failure("Failed to parse CSV data: " + schema.error());
   auto session = engine::open_session();
   if (!session) return Outcome::failure("Failed to parse CSV data: " + session.error());
-  if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + csv_reader(source, *schema)); !ok)
+  // Read as text: each part holds the values as the source did.
+  const CsvReadOptions options{.sequential = has_quoted_line_breaks(*rq.csv_data), .as_text = true};
+  if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + csv_reader(source, *schema, options)); !ok)
     return Outcome::failure("Failed to parse CSV data: " + engine_text(ok.error()));
   auto count = (*session)->query("SELECT count(*) FROM frame");
   if (!count) return Outcome::failure("Failed to parse CSV data: " + engine_text(count.error()));
@@ -121,12 +124,18 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
   const auto stem = file_stem(path);
   if (!stem) return Outcome::failure("Invalid filename");
   Stopwatch step;
-  auto rows = count_csv_rows(path);
-  if (!rows) return Outcome::failure(rows.error());
-  kLog.info(kTag + "Row counting completed in " + step.text() + "ms - total: " + std::to_string(*rows) + " rows");
+  // Text no reader can read holds no records to count: say so, as every
+  // other command does, rather than write no part at all.
+  ProbeFailure unreadable;
+  if (auto header = probe_csv_header(path, unreadable); !header && unreadable.text == errors::kUtf16WithoutBomText)
+    return Outcome::failure("Failed to parse CSV chunk 1: " + unreadable.text);
+  auto index = csv_row_index(path);
+  if (!index) return Outcome::failure("Failed to count CSV rows: " + index.error());
+  const std::uint64_t rows = index->rows;
+  kLog.info(kTag + "Row counting completed in " + step.text() + "ms - total: " + std::to_string(rows) + " rows");
 
   step.restart();
-  const auto chunks = chunks_of(*rows, rq.num_splits);
+  const auto chunks = chunks_of(rows, rq.num_splits);
   if (auto ok = existing_folder(rq.output_dir); !ok)
     return Outcome::failure("Failed to create output file: " + ok.error());
   if (auto ok = part_names_free(rq.output_dir, *stem, chunks); !ok)
@@ -161,7 +170,9 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
       session = std::move(opened).value();
     }
     // The slice holds exactly the chunk's records; a LIMIT here would only slow the copy down.
-    auto stream = engine::TextStream::open(*session->con, "SELECT * FROM " + csv_reader(slice, *schema));
+    // Read as text: each part holds the values as the source did.
+    const CsvReadOptions options{.sequential = index->quoted_line_breaks, .as_text = true};
+    auto stream = engine::TextStream::open(*session->con, "SELECT * FROM " + csv_reader(slice, *schema, options));
     if (!stream) {
       if (is_read_failure(stream.error()))
         return Outcome::failure("Failed to parse CSV chunk " + number + ": " + engine_text(stream.error()));

@@ -185,10 +185,10 @@ Result<Page> json_page(const TableDataRequest& rq, bool lines) {
   Stopwatch step;
   if (auto ok = check_input_opens(rq.path); !ok) return R::failure("Failed to open JSON file: " + ok.error());
   const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
-  auto table = engine::json_table(rq.path, lines);
-  if (!table) return R::failure(read_failure + table.error());
   auto session = engine::open_session();
   if (!session) return R::failure(read_failure + session.error());
+  auto table = engine::json_table_for_reading(**session, rq.path, lines);
+  if (!table) return R::failure(read_failure + engine_text(table.error()));
   // The formats have no row index: the whole file is read once into memory.
   if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + *table); !ok)
     return R::failure(read_failure + engine_text(ok.error()));
