@@ -111,10 +111,10 @@ describe("tables workspace", () => {
     await clickButton(app, "Go");
     await waitStatus(app, /^Showing 1,001-1,050 of 1,050 rows/);
     assert.deepEqual(await headers(app), ["#", "id", "name", "code"]);
-    // The host types the all-digit code column as a number; the grid shows what the host sent.
+    // The code column's values are written with leading zeros: it is text, and the grid shows each value as it stands.
     const firstRow = await app.execute(`return document.querySelector("[role=grid] [role=row][data-row='0']").innerText.trim().split(/\\s+/);`);
     // The row number is grouped like the status line.
-    assert.deepEqual(firstRow.value, ["1,001", "1001", "item", "1001", "1001"]);
+    assert.deepEqual(firstRow.value, ["1,001", "1001", "item", "1001", "001001"]);
   });
 
   it("shows a one-column result in the SQL dialog", async (t) => {
