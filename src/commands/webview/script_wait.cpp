@@ -16,7 +16,7 @@ class Wait final : public ScriptWait, public std::enable_shared_from_this<Wait> 
     auto self = shared_from_this();
     label_ = run.label;
     auto ran = services_.views.call_script(run.label, run.body, [self](Result<std::string> value) {
-      if (value) return self->finish(ScriptEnd::Kind::Reported, std::move(*value));
+      if (value) return self->finish(ScriptEnd::Kind::Reported, std::move(value).value());
       self->finish(ScriptEnd::Kind::Failed, value.error());
     });
     if (!ran) return finish(ScriptEnd::Kind::NotRun, ran.error());
