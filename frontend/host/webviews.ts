@@ -56,10 +56,12 @@ export const webviews = {
   hide: (label: string) => invoke<null>("hide_webview", { label }),
   close: (label: string) => invoke<null>("close_webview", { label }),
   changeTheme: (label: string, theme: WebviewTheme) => invoke<null>("change_webview_theme", { label, theme }),
+  /** The downloads the view's pages tried since the last call, each refused (browser views never save files). */
+  refusedDownloads: (label: string) => invoke<string[]>("webview_refused_downloads", { label }),
 };
 
 /** The commands the browser tools use; tests hand the tools a fake with the same shape. */
 export type WebviewCommands = Pick<
   typeof webviews,
-  "list" | "create" | "goto" | "goBack" | "goForward" | "reload" | "evaluate" | "getContent" | "getUrl"
+  "list" | "create" | "goto" | "goBack" | "goForward" | "reload" | "evaluate" | "getContent" | "getUrl" | "refusedDownloads"
 >;

@@ -1,9 +1,8 @@
 #pragma once
 // The host's shared state that commands reach beyond what Host holds: the
-// file-system scope, the browser-view registry, the script result store and,
-// in test runs only, the dialog answer queue.
+// file-system scope, the browser-view registry and, in test runs only, the
+// dialog answer queue.
 // One object, owned by main for the life of the process; nothing is global.
-#include "commands/webview/eval_result_store.h"
 #include "commands/webview/webview_registry.h"
 #include "facilities/dialog/dialog_answers.h"
 #include "facilities/fs/fs_scope.h"
@@ -15,7 +14,6 @@ namespace gw {
 struct AppState {
   facilities::FsScope fs_scope;  // the data folder, plus what the user picks in dialogs
   webview::WebviewRegistry webviews;
-  webview::EvalResultStore eval_results;
   // Set by the start-up code from the process environment alone (test runs);
   // null in every normal start.
   std::shared_ptr<facilities::DialogAnswers> dialog_answers;

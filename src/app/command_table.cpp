@@ -53,9 +53,9 @@ void register_commands(Host& host, AppState& state, const platform::DesktopServi
   register_system_facilities(r, host.events(), state.fs_scope, std::move(parts));
 
   webview::register_webview_commands(
-      r, std::make_shared<webview::WebviewServices>(webview::WebviewServices{
-             desktop.views, state.webviews, state.eval_results, webview::WaitLimits::from_environment(),
-             [&host](std::function<void()> job) { host.workers().submit(std::move(job)); }}));
+      r, std::make_shared<webview::WebviewServices>(
+             webview::WebviewServices{desktop.views, state.webviews, webview::WaitLimits::from_environment(),
+                                      [&host](std::function<void()> job) { host.workers().submit(std::move(job)); }}));
   facilities::register_window_facility(r, desktop.window);
   // What the user picks in a dialog or drops on the window, the file facility may then reach.
   auto admit_chosen = [&state](const std::string& path, bool is_directory) {

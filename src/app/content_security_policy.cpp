@@ -42,7 +42,7 @@ std::string main_view_content_security_policy(const Endpoints& endpoints, const 
   return "default-src 'self'; script-src 'self'"
          "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
          "connect-src " +
-         connect + "; object-src 'none'; base-uri 'none'; frame-ancestors 'none'";
+         connect + "; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
 }  // namespace gw

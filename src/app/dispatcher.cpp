@@ -1,11 +1,14 @@
 #include "app/dispatcher.h"
 
 #include "facilities/log/logger.h"
+#include "facilities/log/throttle.h"
 
 namespace gw {
 
 namespace {
 const log::Logger kLog("gridwren::app::dispatcher");
+// A page can send thousands of messages a second; each refusal would be a log line.
+log::Throttle g_refused_page_calls(kLog, log::Level::Warn);
 
 // A body that throws must still answer, or the caller's promise never settles.
 void run_guarded(const std::string& name, const PreparedCall& call, const Caller& caller, const Reply& reply) {
@@ -21,8 +24,8 @@ void run_guarded(const std::string& name, const PreparedCall& call, const Caller
 std::string command_not_found_text(std::string_view name) { return "command " + std::string(name) + " not found"; }
 
 void Dispatcher::dispatch(std::string_view name, const json& args, const Caller& caller, Reply reply) const {
-  if (!caller.app_origin && name != kPageCallableCommand) {
-    kLog.warn("dropped call to '" + std::string(name) + "' from browser view '" + caller.view_label + "'");
+  if (!caller.app_origin) {
+    g_refused_page_calls.write("dropped call to '" + std::string(name) + "' from view '" + caller.view_label + "'");
     reply(Outcome::failure("command " + std::string(name) + " is not available to web pages"));
     return;
   }

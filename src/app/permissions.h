@@ -23,7 +23,4 @@ class PermissionList {
   std::set<std::string, std::less<>> allowed_;
 };
 
-// The one command a page inside a browser view may call.
-inline constexpr std::string_view kPageCallableCommand = "store_eval_result";
-
 }  // namespace gw

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace gw::platform {
 
@@ -38,7 +39,7 @@ enum class PageLoadEvent { Started, Committed, Finished, Failed };
 struct NavigationTarget {
   enum class Kind { Address, Back, Forward, Reload };
   Kind kind = Kind::Address;
-  std::string address;  // Address only: absolute, or relative to the page shown now
+  std::string address;  // Address only: absolute, or relative to the page shown now; http or https only
 
   static NavigationTarget to(std::string address) { return {Kind::Address, std::move(address)}; }
 };
@@ -57,6 +58,26 @@ struct NavigationEvent {
 
 using NavigationListener = std::function<void(const NavigationEvent&)>;
 using NavigationId = std::uint64_t;
+
+// Browser views open http and https pages only: no local files, no app pages,
+// no data: or blob: documents, no other schemes. Schemes are case-insensitive.
+inline bool is_browsable_address(std::string_view address) {
+  auto has_scheme = [address](std::string_view scheme) {
+    if (address.size() <= scheme.size() || address[scheme.size()] != ':') return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+      char c = address[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != scheme[i]) return false;
+    }
+    return true;
+  };
+  return has_scheme("http") || has_scheme("https");
+}
+
+// The reason given when a view refuses an address.
+inline std::string refused_address_text(std::string_view address) {
+  return "'" + std::string(address) + "' is not an http or https address; browser views open only those";
+}
 
 class BrowserViews {
  public:
@@ -84,10 +105,25 @@ class BrowserViews {
                                                        NavigationListener listener) = 0;
   virtual void stop_following(std::string_view label, NavigationId id) = 0;
 
-  // Hands a script to the page without waiting for it; scripts report back
-  // through the page bridge. A view whose first page has not committed yet
-  // keeps the script until it has a document to run it in.
-  virtual Status run_script(std::string_view label, std::string_view script) = 0;
+  // Runs `body` as the body of an async function in the page shown now and
+  // hands its value, a string (a returned promise is awaited first), to `done`;
+  // or the reason it has none (the script did not compile or threw, the page
+  // went away, the value is not a string). A view whose first page has not
+  // committed yet keeps the script until it has a document to run it in.
+  // `done` is called at most once; a script that never settles never calls it.
+  using ScriptDone = std::function<void(Result<std::string> value)>;
+  virtual Status call_script(std::string_view label, std::string_view body, ScriptDone done) = 0;
+
+  // After a page script ran out of time: asks the page for a trivial answer
+  // and, when none comes within `probe`, ends the view's web process (a page
+  // stuck in an endless loop) and loads the view's address again in a fresh
+  // one. `done` hears whether the view was restarted.
+  virtual void restart_if_stuck(std::string_view label, std::chrono::milliseconds probe,
+                                std::function<void(bool restarted)> done) = 0;
+
+  // The downloads pages in the view tried to start since the last call (each
+  // was refused; browser views never write files), oldest first.
+  virtual std::vector<std::string> take_refused_downloads(std::string_view label) = 0;
 
   // The address and title the view shows now (after in-page navigation too).
   virtual Result<std::string> current_url(std::string_view label) const = 0;
@@ -102,10 +138,6 @@ class BrowserViews {
   virtual Status set_visible(std::string_view label, bool visible) = 0;
   virtual Status close(std::string_view label) = 0;
   virtual Status set_theme(std::string_view label, ViewTheme theme) = 0;
-
-  // The page-side script expression that calls a host command through the
-  // view's bridge, e.g. page_command_call("store_eval_result", "{key: 'k', result: r}").
-  virtual std::string page_command_call(std::string_view command, std::string_view args_expression) const = 0;
 
   // The origin the app's own front-end files are served from (no trailing slash).
   virtual std::string app_origin() const = 0;

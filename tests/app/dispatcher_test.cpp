@@ -15,7 +15,9 @@ namespace {
 struct EchoArgs {
   std::string label;
   std::optional<std::int64_t> count;
-  static EchoArgs decode(const ArgReader& r) { return {r.required<std::string>("label"), r.optional<std::int64_t>("count")}; }
+  static EchoArgs decode(const ArgReader& r) {
+    return {r.required<std::string>("label"), r.optional<std::int64_t>("count")};
+  }
 };
 
 class DispatcherTest : public ::testing::Test {
@@ -32,9 +34,6 @@ class DispatcherTest : public ::testing::Test {
     }));
     registry_.add(sync_command<NoArgs>("throws", Execution::Worker, [](const NoArgs&, const Caller&) -> Outcome {
       throw std::runtime_error("boom");
-    }));
-    registry_.add(sync_command<NoArgs>("store_eval_result", Execution::Inline, [](const NoArgs&, const Caller& c) {
-      return Outcome::success(c.view_label);
     }));
     Command allowed = sync_command<NoArgs>("app.name", Execution::Inline,
                                            [](const NoArgs&, const Caller&) { return Outcome::success("Grid Wren"); });
@@ -91,8 +90,10 @@ TEST_F(DispatcherTest, BadArgumentsAreRefusedBeforeTheBodyRuns) {
       {json::object(), "invalid args `label` for command `echo`: missing required key `label`"},
       {{{"label", nullptr}}, "invalid args `label` for command `echo`: missing required key `label`"},
       {{{"label", 5}}, "invalid args `label` for command `echo`: invalid type: expected a string, found number"},
-      {{{"label", "a"}, {"count", "3"}}, "invalid args `count` for command `echo`: invalid type: expected an integer, found string"},
-      {{{"label", "a"}, {"count", 1.5}}, "invalid args `count` for command `echo`: invalid type: expected an integer, found number"},
+      {{{"label", "a"}, {"count", "3"}},
+       "invalid args `count` for command `echo`: invalid type: expected an integer, found string"},
+      {{{"label", "a"}, {"count", 1.5}},
+       "invalid args `count` for command `echo`: invalid type: expected an integer, found number"},
       {json::array(), "invalid args for command `echo`: expected an object, found array"},
   };
   for (const auto& c : cases) {
@@ -111,10 +112,9 @@ TEST_F(DispatcherTest, FacilityOperationsNeedThePermissionList) {
   EXPECT_EQ(*body_runs_, 0);
 }
 
-TEST_F(DispatcherTest, APageMayCallOnlyTheResultHandBack) {
+TEST_F(DispatcherTest, APageMayCallNothing) {
   Caller page{"webview-1", false};
-  EXPECT_EQ(call("store_eval_result", json::object(), page).value(), "webview-1");
-  for (const char* name : {"echo", "app.name", "nope"}) {
+  for (const char* name : {"echo", "app.name", "nope", "store_eval_result"}) {
     Outcome o = call(name, {{"label", "x"}}, page);
     ASSERT_FALSE(o.ok()) << name;
     EXPECT_EQ(o.error(), std::string("command ") + name + " is not available to web pages");
@@ -158,9 +158,8 @@ TEST_F(DispatcherTest, AsyncCommandsAnswerLaterWithoutHoldingAPoolThread) {
   auto released = release.get_future().share();
   for (int i = 0; i < 2; ++i) workers_.submit([released] { released.wait(); });
   std::promise<Reply> parked;
-  registry_.add(async_command<EchoArgs>("wait", [&parked](const EchoArgs&, const Caller&, Reply reply) {
-    parked.set_value(std::move(reply));
-  }));
+  registry_.add(async_command<EchoArgs>(
+      "wait", [&parked](const EchoArgs&, const Caller&, Reply reply) { parked.set_value(std::move(reply)); }));
   std::promise<Outcome> answer;
   dispatcher_.dispatch("wait", {{"label", "x"}}, Caller{"main", true}, [&answer](Outcome o) { answer.set_value(o); });
   Reply reply = parked.get_future().get();
@@ -172,9 +171,9 @@ TEST_F(DispatcherTest, AsyncCommandsAnswerLaterWithoutHoldingAPoolThread) {
 TEST(CommandRegistryTest, RefusesADuplicateName) {
   CommandRegistry r;
   r.add(sync_command<NoArgs>("a", Execution::Inline, [](const NoArgs&, const Caller&) { return Outcome::success(); }));
-  EXPECT_THROW(
-      r.add(sync_command<NoArgs>("a", Execution::Inline, [](const NoArgs&, const Caller&) { return Outcome::success(); })),
-      std::logic_error);
+  EXPECT_THROW(r.add(sync_command<NoArgs>("a", Execution::Inline,
+                                          [](const NoArgs&, const Caller&) { return Outcome::success(); })),
+               std::logic_error);
 }
 
 TEST(PermissionListTest, AppListAllowsReadsAndRefusesWhatTheFrontEndMustNotDo) {

@@ -15,7 +15,7 @@ TEST(ContentSecurityPolicy, DefaultsAdmitThePublicModelApisAndNothingElse) {
             "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
             "connect-src 'self' https://generativelanguage.googleapis.com/v1beta/ https://api.openai.com/v1/ "
             "https://api.groq.com/openai/v1/ https://openrouter.ai/api/v1/; object-src 'none'; base-uri 'none'; "
-            "frame-ancestors 'none'");
+            "form-action 'none'; frame-ancestors 'none'");
   EXPECT_TRUE(refusals.empty());
 }
 

@@ -14,11 +14,11 @@ using namespace std::chrono_literals;
 class FakeViewsTest : public ::testing::Test {
  public:
   void SetUp() override {
-    webview::register_webview_commands(registry, std::make_shared<webview::WebviewServices>(
-                                                     webview::WebviewServices{views, webviews, results, {}, {}}));
+    webview::register_webview_commands(
+        registry, std::make_shared<webview::WebviewServices>(webview::WebviewServices{views, webviews, {}, {}}));
     // By default every page answers every script at once with success.
-    views.page = [this](const std::string& label, const std::string&, const std::string& key) {
-      if (!key.empty()) results.store(key, answer, std::string_view(label));
+    views.page = [this](const std::string&, const std::string&, const FakeBrowserViews::ScriptDone& reply) {
+      reply(answer);
     };
   }
 
@@ -35,7 +35,6 @@ class FakeViewsTest : public ::testing::Test {
   std::string answer = R"({"success":true})";
   FakeBrowserViews views;
   webview::WebviewRegistry webviews;
-  webview::EvalResultStore results;
   CommandRegistry registry;
   PermissionList permissions;
   ThreadPool workers{1};
@@ -81,7 +80,6 @@ TEST_F(FakeViewsTest, PlatformFailuresBecomeTheCommandsErrorTexts) {
       {"Failed to get content: script refused", {"get_content", {{"label", "v"}}}},
   };
   for (const auto& [error, c] : refused) EXPECT_EQ(call(c[0], c[1]).error(), error) << c[0];
-  EXPECT_EQ(results.pending_count(), 0u) << "a refused script gives its key back";
 }
 
 TEST_F(FakeViewsTest, WaitsEndOnTheirLimitsAndReadTheReport) {
@@ -101,8 +99,8 @@ TEST_F(FakeViewsTest, WaitsEndOnTheirLimitsAndReadTheReport) {
   EXPECT_EQ(webviews.lookup("v")->url, "https://example.com/") << "a failed wait leaves the stored url";
 
   // A page that reports late wakes its wait the moment it reports.
-  views.page = [this](const std::string& label, const std::string&, const std::string& key) {
-    views.run_after(60ms, [this, label, key] { results.store(key, "7", std::string_view(label)); });
+  views.page = [this](const std::string&, const std::string&, const FakeBrowserViews::ScriptDone& reply) {
+    views.run_after(60ms, [reply] { reply(std::string("7")); });
   };
   start = views.now;
   Outcome late = call("evaluate", {{"label", "v"}, {"script", "7"}});
@@ -110,8 +108,8 @@ TEST_F(FakeViewsTest, WaitsEndOnTheirLimitsAndReadTheReport) {
   EXPECT_EQ(late.value(), "7");
   EXPECT_EQ(views.now - start, 60ms);
 
-  views.page = [this](const std::string& label, const std::string&, const std::string& key) {
-    if (!key.empty()) results.store(key, answer, std::string_view(label));
+  views.page = [this](const std::string&, const std::string&, const FakeBrowserViews::ScriptDone& reply) {
+    reply(answer);
   };
   answer = "not json";
   EXPECT_TRUE(call("reload", {{"label", "v"}}).error().starts_with("Failed to parse wait result: "));
@@ -119,7 +117,80 @@ TEST_F(FakeViewsTest, WaitsEndOnTheirLimitsAndReadTheReport) {
   EXPECT_EQ(call("goback", {{"label", "v"}}).error(), "Navigation wait failed");
   answer = R"({"success":"true"})";
   EXPECT_EQ(call("goforward", {{"label", "v"}}).error(), "Navigation wait failed");
-  EXPECT_EQ(results.pending_count(), 0u);
+}
+
+TEST_F(FakeViewsTest, ScriptsThatEndWithoutAValueFailAtOnceWithTheTimeLimitTexts) {
+  create("v");
+  views.page = [](const std::string&, const std::string&, const FakeBrowserViews::ScriptDone& reply) {
+    reply(Result<std::string>::failure("SyntaxError: Unexpected end of script"));
+  };
+  auto start = views.now;
+  EXPECT_EQ(call("evaluate", {{"label", "v"}, {"script", "1 +"}}).error(),
+            "Evaluation timeout or failed to store result");
+  EXPECT_EQ(call("get_content", {{"label", "v"}}).error(), "Timeout while getting content");
+  EXPECT_EQ(views.now, start) << "no wait for a script that has already failed";
+  // A stage script whose document went away is started again in the next
+  // document; with none coming, the navigation runs to its limit.
+  start = views.now;
+  EXPECT_EQ(call("reload", {{"label", "v"}}).error(), "Timeout waiting for navigation (strategy: Load)");
+  EXPECT_EQ(views.now - start, 30000ms);
+}
+
+TEST_F(FakeViewsTest, APageStuckInALoopIsRestartedBeforeTheTimeLimitErrorAnswers) {
+  create("v");
+  views.page = nullptr;
+  views.stuck.insert("v");
+  auto start = views.now;
+  EXPECT_EQ(call("evaluate", {{"label", "v"}, {"script", "(() => { while (true) {} })()"}}).error(),
+            "Evaluation timeout or failed to store result");
+  EXPECT_EQ(views.now - start, 62000ms) << "the budget, then the probe of the page";
+  EXPECT_EQ(views.restarts["v"], 1);
+  // Answering pages that only run slow are left alone.
+  EXPECT_EQ(call("get_content", {{"label", "v"}}).error(), "Timeout while getting content");
+  EXPECT_EQ(views.restarts["v"], 1);
+  // A navigation whose page never reaches its stage checks the page too.
+  views.stuck.insert("v");
+  EXPECT_EQ(call("goto", {{"label", "v"}, {"url", "https://b.test/"}}).error(),
+            "Timeout waiting for navigation (strategy: Load)");
+  EXPECT_EQ(views.restarts["v"], 2);
+  views.page = [this](const std::string&, const std::string&, const FakeBrowserViews::ScriptDone& reply) {
+    reply(answer);
+  };
+  EXPECT_TRUE(call("goto", {{"label", "v"}, {"url", "https://c.test/"}}).ok());
+}
+
+TEST_F(FakeViewsTest, OnlyHttpAndHttpsAddressesAreOpenedAndOthersFailAtOnce) {
+  create("v");
+  const std::string refusal = "is not an http or https address; browser views open only those";
+  struct Case {
+    const char* command;
+    const char* url;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"goto", "file:///etc/passwd", "Failed to navigate: 'file:///etc/passwd' " + refusal},
+      {"goto", "gridwren-app://localhost/index.html",
+       "Failed to navigate: 'gridwren-app://localhost/index.html' " + refusal},
+      {"goto", "data:text/html,<p>x</p>", "Failed to navigate: 'data:text/html,<p>x</p>' " + refusal},
+      {"goto", "FILE:///etc/passwd", "Failed to navigate: 'FILE:///etc/passwd' " + refusal},
+      {"navigate_webview", "index.html",
+       "Failed to navigate webview: 'gridwren-app://localhost/index.html' " + refusal},
+      {"create_webview", "file:///etc/passwd",
+       "Failed to create webview: 'gridwren-app://localhost/file:///etc/passwd' " + refusal},
+      {"create_webview", "ftp://files.test/a",
+       "Failed to create webview: 'gridwren-app://localhost/ftp://files.test/a' " + refusal},
+  };
+  const auto start = views.now;
+  int label = 0;
+  for (const auto& c : cases) {
+    json args = {{"label", std::string(c.command) == "create_webview" ? "new" + std::to_string(++label) : "v"},
+                 {"url", c.url}};
+    EXPECT_EQ(call(c.command, args).error(), c.error) << c.command << " " << c.url;
+  }
+  EXPECT_EQ(views.now, start) << "refused before anything loads";
+  EXPECT_EQ(views.views["v"].url, "https://example.com/");
+  EXPECT_EQ(webviews.lookup("v")->url, "https://example.com/");
+  EXPECT_EQ(webviews.size(), 1u) << "no refused view is registered";
 }
 
 TEST_F(FakeViewsTest, ContentEnvelopeErrors) {
@@ -155,10 +226,10 @@ TEST_F(FakeViewsTest, EvictionClosesExactlyOneViewAndIsNotUndone) {
   create("x", "side");
   views.fail_close.insert("a");
   // The least recently used one goes even when its window refuses to close.
-  ASSERT_TRUE(call("create_webview", {{"label", "d"}, {"url", "index.html"}, {"parentLabel", "main"}}).ok());
+  ASSERT_TRUE(call("create_webview", {{"label", "d"}, {"url", "https://D.test"}, {"parentLabel", "main"}}).ok());
   EXPECT_FALSE(webviews.contains("a"));
-  EXPECT_EQ(views.views["d"].url, "gridwren-app://localhost/index.html");
-  EXPECT_EQ(webviews.lookup("d")->url, "index.html") << "registered as supplied";
+  EXPECT_EQ(views.views["d"].url, "https://d.test/") << "loaded in its standard form";
+  EXPECT_EQ(webviews.lookup("d")->url, "https://D.test") << "registered as supplied";
   // A creation that fails after making room has still evicted.
   EXPECT_EQ(
       call("create_webview", {{"label", "e"}, {"url", "https://e.test/"}, {"parentLabel", "main"}, {"theme", "sepia"}})
@@ -168,20 +239,16 @@ TEST_F(FakeViewsTest, EvictionClosesExactlyOneViewAndIsNotUndone) {
   EXPECT_FALSE(views.view_exists("e"));
   EXPECT_EQ(webviews.children_of("main").size(), 2u);
   EXPECT_TRUE(webviews.contains("x"));
-  // An outside address is loaded in its standard form; ftp:// is an app path.
-  ASSERT_TRUE(call("create_webview", {{"label", "f"}, {"url", "https://F.test"}}).ok());
-  EXPECT_EQ(views.views["f"].url, "https://f.test/");
-  ASSERT_TRUE(call("create_webview", {{"label", "g"}, {"url", "ftp://files.test/a"}}).ok());
-  EXPECT_EQ(views.views["g"].url, "gridwren-app://localhost/ftp://files.test/a");
 }
 
 TEST_F(FakeViewsTest, NavigationsWaitForTheirOwnPage) {
   create("v");
   // The wait script runs only once the new page has committed.
   std::vector<std::string> shown_when_waited;
-  views.page = [this, &shown_when_waited](const std::string& label, const std::string& script, const std::string& key) {
+  views.page = [this, &shown_when_waited](const std::string& label, const std::string& script,
+                                          const FakeBrowserViews::ScriptDone& reply) {
     if (script.find("waitForLoad") != std::string::npos) shown_when_waited.push_back(views.views[label].url);
-    if (!key.empty()) results.store(key, answer, std::string_view(label));
+    reply(answer);
   };
   views.load_time = 1500ms;
   auto start = views.now;
@@ -216,7 +283,6 @@ TEST_F(FakeViewsTest, FailedLoadsFailAndLeaveTheStoredUrl) {
   ASSERT_TRUE(call("close_webview", {{"label", "v"}}).ok());
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->error(), "Failed to load 'https://d.test/': the view was closed");
-  EXPECT_EQ(results.pending_count(), 0u);
 }
 
 TEST_F(FakeViewsTest, OverlappingNavigationsEndOnTheLaterPage) {
@@ -257,6 +323,16 @@ TEST_F(FakeViewsTest, ShowBringsAHiddenViewBackWherePlaced) {
   EXPECT_TRUE(views.views["v"].visible);
   EXPECT_EQ(views.views["v"].x, 40);
   EXPECT_EQ(views.views["v"].height, 200);
+}
+
+TEST_F(FakeViewsTest, RefusedDownloadsAreToldOnceEach) {
+  create("v");
+  views.refused_downloads["v"] = {"https://a.test/report.csv", "https://a.test/evil.desktop"};
+  Outcome first = call("webview_refused_downloads", {{"label", "v"}});
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(first.value(), json({"https://a.test/report.csv", "https://a.test/evil.desktop"}));
+  EXPECT_EQ(call("webview_refused_downloads", {{"label", "v"}}).value(), json::array());
+  EXPECT_EQ(call("webview_refused_downloads", {{"label", "ghost"}}).error(), "Webview 'ghost' not found");
 }
 
 TEST(WaitLimits, PageScriptBudgetComesFromItsSetting) {

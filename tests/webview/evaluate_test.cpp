@@ -1,4 +1,5 @@
-// Page scripts with a keyed result hand-back, and what a hostile page can reach.
+// Page scripts whose value WebKit hands back, and what a hostile page can reach.
+#include "app/app_config.h"
 #include "gtk_fixture.h"
 
 namespace gw::test {
@@ -8,25 +9,14 @@ class EvaluateTest : public BrowserViewsTest {
  protected:
   void add_pages() override {
     BrowserViewsTest::add_pages();
-    // Tries every door from inside a browser view and writes down what happened.
+    // Looks for a way to the host before any script of ours has run.
     server.page("/hostile", R"(<!doctype html><html><head><title>Hostile</title><script>
-      window.attempts = {};
-      const bridge = window.webkit.messageHandlers.gridwren;
-      const attempt = (name, message) => bridge.postMessage(message).then(
-          (value) => { window.attempts[name] = 'accepted'; },
-          (error) => { window.attempts[name] = 'refused: ' + error.message; });
-      window.allTried = Promise.all([
-        attempt('list', {cmd: 'list_webviews', args: {}}),
-        attempt('close', {cmd: 'close_webview', args: {label: 'victim'}}),
-        attempt('facility', {cmd: 'window.list', args: {}}),
-        attempt('own_key', {cmd: 'store_eval_result', args: {key: 'eval_1', result: '{"success":true}'}}),
-        attempt('malformed', {command: 'store_eval_result'}),
-        // A flood of results under keys of the page's own choosing.
-        Promise.all(Array.from({length: 500}, (_, i) => bridge.postMessage(
-            {cmd: 'store_eval_result', args: {key: 'content_' + (1e18 + i), result: 'x'.repeat(1000)}})
-            .then(() => 'accepted', () => 'refused')))
-          .then((outcomes) => { window.attempts.flood = outcomes.filter((o) => o === 'accepted').length; }),
-      ]);
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      window.found = {
+        webkit: typeof window.webkit,
+        ours: [')" + std::string(config::kBridgeHandler) +
+                                R"(', 'gridwren'].filter((name) => handlers && handlers[name]),
+      };
     </script></head><body>hostile</body></html>)");
   }
 };
@@ -52,8 +42,6 @@ TEST_F(EvaluateTest, EnvelopesForValuesErrorsAndPromises) {
       {"(async () => { throw new RangeError('async failure'); })()", {{"success", false}, {"error", "async failure"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(eval("page", c.script), c.envelope) << c.script;
-  EXPECT_EQ(results.pending_count(), 0u);
-  EXPECT_EQ(results.pending_count(), 0u);
 }
 
 TEST_F(EvaluateTest, ScriptsThatNeverReportTimeOut) {
@@ -68,7 +56,6 @@ TEST_F(EvaluateTest, ScriptsThatNeverReportTimeOut) {
               "Evaluation timeout or failed to store result")
         << script;
   }
-  EXPECT_EQ(results.pending_count(), 0u) << "a finished wait gives its key up";
 }
 
 TEST_F(EvaluateTest, PageThatNavigatesAwayMidEvaluationTimesOut) {
@@ -89,46 +76,18 @@ TEST_F(EvaluateTest, EvaluateCountsAsUse) {
   EXPECT_GT(webviews.lookup("page")->last_accessed, before);
 }
 
-TEST_F(EvaluateTest, HostilePageReachesNothingButItsOwnPendingResults) {
-  create("victim", "/plain");
+TEST_F(EvaluateTest, AHostilePagesWindowWebkitHasNoMessageHandlerOfOurs) {
   create("hostile", "/hostile");
-
-  json attempts = eval("hostile", "window.allTried.then(() => window.attempts)");
-  ASSERT_TRUE(attempts["success"].get<bool>()) << attempts.dump();
-  EXPECT_EQ(attempts["value"]["list"], "refused: command list_webviews is not available to web pages");
-  EXPECT_EQ(attempts["value"]["close"], "refused: command close_webview is not available to web pages");
-  EXPECT_EQ(attempts["value"]["facility"], "refused: command window.list is not available to web pages");
-  EXPECT_EQ(attempts["value"]["own_key"], "refused: No script in this view is waiting for key 'eval_1'");
-  EXPECT_EQ(attempts["value"]["malformed"], "refused: invalid bridge message: expected {cmd, args}");
-  EXPECT_EQ(attempts["value"]["flood"], 0);
-  EXPECT_TRUE(views->view_exists("victim"));
-  EXPECT_EQ(results.pending_count(), 0u) << "made-up keys never enter the store";
-
-  // While the victim's script is outstanding, the hostile page learns its key
-  // and answers for it: the answer is refused and the victim's wait runs out.
-  std::optional<Outcome> victim_answer;
-  dispatcher->dispatch("evaluate", {{"label", "victim"}, {"script", "new Promise(() => {})"}}, Caller{"main", true},
-                       [&](Outcome o) { victim_answer = std::move(o); });
-  ASSERT_EQ(results.pending_keys().size(), 1u);
-  const std::string victim_key = results.pending_keys().front();
-  ASSERT_TRUE(views
-                  ->run_script("hostile",
-                               "window.webkit.messageHandlers.gridwren.postMessage({cmd: 'store_eval_result', "
-                               "args: {key: '" +
-                                   victim_key +
-                                   "', result: '{\"success\":true,\"value\":\"forged\"}'}})"
-                                   ".catch((e) => { window.forgery = e.message; });")
-                  .ok());
-  ASSERT_TRUE(spin_until([&] { return victim_answer.has_value(); }));
-  EXPECT_EQ(victim_answer->error(), "Evaluation timeout or failed to store result");
-  EXPECT_EQ(eval("hostile", "window.forgery")["value"],
-            "No script in this view is waiting for key '" + victim_key + "'");
-  EXPECT_EQ(results.pending_count(), 0u);
-
-  // The same refusal holds for a page calling through the dispatcher directly.
-  Outcome direct = call("store_eval_result", {{"key", "nav_wait_1"}, {"result", "{}"}}, Caller{"hostile", false});
-  EXPECT_FALSE(direct.ok());
-  EXPECT_EQ(results.pending_count(), 0u);
+  json found = eval("hostile", "window.found");
+  ASSERT_TRUE(found["success"].get<bool>()) << found.dump();
+  EXPECT_EQ(found["value"]["ours"], json::array()) << found.dump();
+  // Nor after the host's own scripts have run in the page.
+  ASSERT_EQ(eval("hostile", "document.title")["value"], "Hostile");
+  json after = eval("hostile",
+                    "(() => { const h = window.webkit && window.webkit.messageHandlers;"
+                    " return ['" +
+                        std::string(config::kBridgeHandler) + "'].filter((n) => h && h[n]); })()");
+  EXPECT_EQ(after, json({{"success", true}, {"value", json::array()}}));
 }
 
 }  // namespace

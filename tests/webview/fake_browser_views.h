@@ -2,16 +2,15 @@
 // An in-memory stand-in for the desktop's browser views, with a virtual clock,
 // page loads that take `load_time`, and switches that make each platform step
 // fail, so that the commands' failure paths can be driven without a display.
-#include "commands/webview/eval_result_store.h"
 #include "platform/browser_views.h"
 
 #include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gw::test {
@@ -31,13 +30,17 @@ class FakeBrowserViews final : public platform::BrowserViews {
     platform::NavigationListener listener;
   };
 
-  // What a page answers to a script: called with the view, the script and its key (if any).
-  std::function<void(const std::string& label, const std::string& script, const std::string& key)> page;
+  // What a page does with a script: called with the view, the script and the
+  // function that hands back its value (a page that never answers drops it).
+  std::function<void(const std::string& label, const std::string& script, const ScriptDone& reply)> page;
 
   std::map<std::string, View, std::less<>> views;
   std::set<std::string, std::less<>> app_windows{"main"};
   std::set<std::string, std::less<>> fail_size, fail_position, fail_close, fail_theme, fail_scripts, fail_navigation;
   std::map<std::string, std::string> unreachable;  // address -> why it cannot be loaded
+  std::set<std::string, std::less<>> stuck;        // views whose page is caught in a loop
+  std::map<std::string, int, std::less<>> restarts;
+  std::map<std::string, std::vector<std::string>, std::less<>> refused_downloads;
   std::chrono::milliseconds load_time{10};
   int navigations_started = 0;
   std::vector<std::string> position_calls;
@@ -63,6 +66,9 @@ class FakeBrowserViews final : public platform::BrowserViews {
     if (fail_navigation.count(label))
       return Result<std::optional<platform::NavigationId>>::failure("navigation refused");
     auto& v = views.find(label)->second;
+    if (target.kind == Kind::Address && !platform::is_browsable_address(target.address)) {
+      return Result<std::optional<platform::NavigationId>>::failure(platform::refused_address_text(target.address));
+    }
     std::size_t entry = v.at;
     if (target.kind == Kind::Back) {
       if (v.at == 0) return std::optional<platform::NavigationId>();
@@ -113,15 +119,27 @@ class FakeBrowserViews final : public platform::BrowserViews {
       it->second.listener = nullptr;
     }
   }
-  Status run_script(std::string_view label, std::string_view script) override {
+  Status call_script(std::string_view label, std::string_view body, ScriptDone done) override {
     if (!view_exists(label)) return Status::failure("no view");
     if (fail_scripts.count(label)) return Status::failure("script refused");
-    std::string text(script);
+    std::string text(body);
     views.find(label)->second.scripts.push_back(text);
-    std::smatch m;
-    std::string key = std::regex_search(text, m, std::regex("key: '([a-z_]+[0-9]+)'")) ? m[1].str() : "";
-    if (page) page(std::string(label), text, key);
+    if (page) page(std::string(label), text, done);
     return ok_status();
+  }
+  void restart_if_stuck(std::string_view label, std::chrono::milliseconds probe,
+                        std::function<void(bool)> done) override {
+    if (!stuck.count(label)) return done(false);
+    run_after(probe, [this, label = std::string(label), done] {
+      ++restarts[label];
+      stuck.erase(label);
+      done(true);
+    });
+  }
+  std::vector<std::string> take_refused_downloads(std::string_view label) override {
+    auto it = refused_downloads.find(label);
+    if (it == refused_downloads.end()) return {};
+    return std::exchange(it->second, {});
   }
   Result<std::string> current_url(std::string_view label) const override {
     if (!view_exists(label)) return Result<std::string>::failure("no view");
@@ -159,9 +177,6 @@ class FakeBrowserViews final : public platform::BrowserViews {
     if (fail_theme.count(label)) return Status::failure("theme refused");
     views.find(label)->second.theme = theme;
     return ok_status();
-  }
-  std::string page_command_call(std::string_view command, std::string_view args) const override {
-    return "bridge('" + std::string(command) + "', " + std::string(args) + ")";
   }
   std::string app_origin() const override { return "gridwren-app://localhost"; }
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override {

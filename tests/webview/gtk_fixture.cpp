@@ -2,6 +2,7 @@
 
 #include "support/invoke.h"
 
+#include <fstream>
 #include <thread>
 
 namespace gw::test {
@@ -10,10 +11,29 @@ namespace {
 
 bool g_have_display = false;
 
+// The folders GLib, GTK and WebKit read once per process (home, downloads, the
+// XDG folders; the web process sandbox keeps its D-Bus proxy under the cache
+// folder): every test of this process shares one set, removed when the
+// process ends. They are set before GTK starts, so nothing has read them yet.
+const TempDir& shared_home() {
+  static const TempDir home("webview-test");
+  return home;
+}
+
 // GTK starts once per process, before any test, when a display is there.
 class GtkEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { g_have_display = gtk_init_check(); }
+  void SetUp() override {
+    const auto& home = shared_home().path();
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+      std::filesystem::create_directories(home / var);
+      ::setenv(var, (home / var).c_str(), 1);
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    std::filesystem::create_directories(home / "Downloads");
+    std::ofstream(home / "XDG_CONFIG_HOME" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n";
+    g_have_display = gtk_init_check();
+  }
 };
 
 [[maybe_unused]] auto* const kGtkEnvironment = ::testing::AddGlobalTestEnvironment(new GtkEnvironment);
@@ -36,18 +56,7 @@ void spin_for(std::chrono::milliseconds duration) {
 
 void BrowserViewsTest::SetUp() {
   if (!g_have_display) GTEST_SKIP() << "no display: run under xvfb-run";
-  // GLib and WebKit read the XDG folders once per process (the web process
-  // sandbox keeps its D-Bus proxy under the cache folder), so every test of
-  // this process shares one set, removed when the process ends.
-  static const TempDir shared_home("webview-test");
-  [[maybe_unused]] static const bool xdg_set = [] {
-    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-      std::filesystem::create_directories(shared_home / var);
-      ::setenv(var, (shared_home / var).c_str(), 1);
-    }
-    return true;
-  }();
-  temp_home = shared_home.path();
+  temp_home = shared_home().path();
   add_pages();
 
   window = GTK_WINDOW(gtk_window_new());
@@ -57,17 +66,16 @@ void BrowserViewsTest::SetUp() {
   gtk_window_set_child(window, GTK_WIDGET(overlay));
   gtk_window_present(window);
 
-  session = webkit_network_session_new_ephemeral();
   dispatcher = std::make_unique<Dispatcher>(registry, permissions, workers, blocking);
+  // The views make their own context and ephemeral session, as in the app.
   platform::gtk::BrowserViewsGtkOptions options;
-  options.network_session = session;
   options.app_origin = server.origin();  // the "front end" is served by the test server
   views = std::make_unique<platform::gtk::BrowserViewsGtk>(
-      [this](std::string_view label) { return label == "main" ? overlay : nullptr; }, *dispatcher, options);
+      [this](std::string_view label) { return label == "main" ? overlay : nullptr; }, options);
   webview::register_webview_commands(
       registry,
       std::make_shared<webview::WebviewServices>(webview::WebviewServices{
-          *views, webviews, results, limits(), [this](std::function<void()> job) { workers.submit(std::move(job)); }}));
+          *views, webviews, limits(), [this](std::function<void()> job) { workers.submit(std::move(job)); }}));
 }
 
 void BrowserViewsTest::TearDown() {
@@ -75,7 +83,6 @@ void BrowserViewsTest::TearDown() {
   views.reset();
   gtk_window_destroy(window);
   spin_for(std::chrono::milliseconds(20));
-  g_object_unref(session);
 }
 
 void BrowserViewsTest::add_pages() {

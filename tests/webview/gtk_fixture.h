@@ -3,8 +3,8 @@
 // commands registered against them, and pages served from 127.0.0.1.
 #include "app/dispatcher.h"
 #include "commands/webview/webview_commands.h"
-#include "platform/gtk/browser_views_gtk.h"
 #include "page_server.h"
+#include "platform/gtk/browser_views_gtk.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,6 @@ class BrowserViewsTest : public ::testing::Test {
   PageServer server;
   GtkWindow* window = nullptr;
   GtkOverlay* overlay = nullptr;
-  WebKitNetworkSession* session = nullptr;
   CommandRegistry registry;
   PermissionList permissions;
   ThreadPool workers{1};
@@ -57,7 +56,6 @@ class BrowserViewsTest : public ::testing::Test {
   std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<platform::gtk::BrowserViewsGtk> views;
   webview::WebviewRegistry webviews;
-  webview::EvalResultStore results;
   std::filesystem::path temp_home;
 };
 

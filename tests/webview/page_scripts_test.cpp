@@ -1,15 +1,11 @@
 // The page scripts as text: literals that cannot be broken out of, and the
-// embedded script files called with their report function.
+// embedded script files called with a report that settles the answer.
 #include "commands/webview/page_scripts.h"
 
 #include <gtest/gtest.h>
 
 namespace gw::webview {
 namespace {
-
-StoreCall fake_bridge() {
-  return [](std::string_view args) { return "bridge(" + std::string(args) + ")"; };
-}
 
 TEST(PageScripts, StringLiteralsHoldAnyTextExactly) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -25,30 +21,28 @@ TEST(PageScripts, StringLiteralsHoldAnyTextExactly) {
   for (const auto& [text, literal] : cases) EXPECT_EQ(js_string_literal(text), literal) << text;
 }
 
-TEST(PageScripts, EvaluateWrapperRunsTheExpressionAndReportsUnderItsKey) {
+TEST(PageScripts, EvaluateWrapperRunsTheExpressionAndSettlesWithItsReport) {
   // A trailing line comment in the caller's expression must not swallow the wrapper's closing parenthesis.
-  std::string script = evaluate_script("document.title // the title", "eval_42", fake_bridge());
-  EXPECT_TRUE(script.starts_with("\n        (")) << script;
-  EXPECT_TRUE(script.ends_with(");\n        ")) << script;
+  std::string script = evaluate_script("document.title // the title");
+  EXPECT_TRUE(script.starts_with("\n        return new Promise(function (report) { (")) << script;
+  EXPECT_TRUE(script.ends_with("); });\n        ")) << script;
   EXPECT_NE(script.find("(function evaluateForHost(report, expression)"), std::string::npos) << script;
-  EXPECT_NE(script.find("(function (result) { bridge({key: 'eval_42', result: result}); }, "
-                        "function () { return (\ndocument.title // the title\n); });"),
-            std::string::npos)
+  EXPECT_NE(script.find(")(report, function () { return (\ndocument.title // the title\n); }); });"), std::string::npos)
       << script;
 }
 
 TEST(PageScripts, EachScriptComesFromItsEmbeddedFile) {
   const std::vector<std::pair<std::string, std::string>> scripts = {
-      {wait_script(WaitStrategy::Load, "k_1", fake_bridge()), "waitForLoad(report)"},
-      {wait_script(WaitStrategy::DomContentLoaded, "k_1", fake_bridge()), "waitForDomContentLoaded(report)"},
-      {wait_script(WaitStrategy::NetworkIdle, "k_1", fake_bridge()), "const IDLE_TIME = 500;"},
-      {wait_script(WaitStrategy::Commit, "k_1", fake_bridge()), "waitForCommit(report)"},
-      {content_script("k_1", fake_bridge()), "document.documentElement.outerHTML"},
+      {wait_script(WaitStrategy::Load), "waitForLoad(report)"},
+      {wait_script(WaitStrategy::DomContentLoaded), "waitForDomContentLoaded(report)"},
+      {wait_script(WaitStrategy::NetworkIdle), "const IDLE_TIME = 500;"},
+      {wait_script(WaitStrategy::Commit), "waitForCommit(report)"},
+      {content_script(), "document.documentElement.outerHTML"},
   };
   for (const auto& [script, marker] : scripts) {
     EXPECT_NE(script.find(marker), std::string::npos) << script;
-    EXPECT_NE(script.find("(function (result) { bridge({key: 'k_1', result: result}); });"), std::string::npos)
-        << script;
+    EXPECT_NE(script.find("return new Promise(function (report) { ("), std::string::npos) << script;
+    EXPECT_NE(script.find(")(report); });"), std::string::npos) << script;
   }
 }
 

@@ -31,6 +31,7 @@ TestResponse PageServer::answer(const TestRequest& request) {
   TestResponse out;
   out.status = page.status;
   out.headers = {{"Content-Type", page.content_type}, {"Cache-Control", "no-store"}};
+  for (auto& header : page.headers) out.headers.push_back(std::move(header));
   out.chunks = {std::move(page.body)};
   out.answer_after_ms = static_cast<int>(page.delay.count());
   return out;

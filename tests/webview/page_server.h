@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace gw::test {
 
@@ -17,6 +19,7 @@ struct Response {
   std::string content_type = "text/html; charset=utf-8";
   std::chrono::milliseconds delay{0};  // before the answer; a stopping server cuts it short
   int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers = {};  // sent besides Content-Type
 };
 
 class PageServer {

@@ -110,7 +110,6 @@ TEST_F(ViewCommands, EveryViewCommandRefusesAnUnknownLabel) {
     ASSERT_FALSE(o.ok()) << name;
     EXPECT_EQ(o.error(), "Webview 'ghost' not found") << name;
   }
-  EXPECT_EQ(results.pending_count(), 0u) << "no key is issued for a missing view";
 }
 
 TEST_F(ViewCommands, CreationErrors) {

@@ -45,7 +45,7 @@ describe("goto", () => {
   it("navigates an existing view without creating another", async () => {
     openView("http://a.test/");
     expect(await tools().goto.run({ url: "http://b.test/" })).toEqual({ success: true, message: "Navigated to http://b.test/" });
-    expect(views.commandNames()).toEqual(["list_webviews", "goto"]);
+    expect(views.commandNames()).toEqual(["list_webviews", "goto", "webview_refused_downloads"]);
     expect(created).toEqual([]);
     expect(previews).toEqual([]);
     expect(urls).toEqual(["http://b.test/"]);
@@ -58,6 +58,30 @@ describe("goto", () => {
     expect(views.commandNames()).toEqual(["list_webviews", "goto"]);
     expect(console.error).toHaveBeenCalledWith("Failed to check/create webview:", expect.any(Error));
     expect(urls).toEqual([]);
+  });
+});
+
+describe("refused downloads", () => {
+  it.each([
+    ["goto", { url: "http://b.test/" }, { success: true, message: "Navigated to http://b.test/" }],
+    ["refresh", {}, { success: true, message: "Page refreshed" }],
+    ["evaluate", { script: "(() => { return 1; })()" }, { success: true, result: undefined }],
+  ] as const)("%s tells the agent the page's downloads were refused, once", async (name, input, plain) => {
+    openView("http://a.test/");
+    views.refused.set(LABEL, ["http://a.test/report.csv", "http://a.test/evil.desktop"]);
+    expect(await tools()[name].run(input)).toEqual({
+      ...plain,
+      refusedDownloads: ["http://a.test/report.csv", "http://a.test/evil.desktop"],
+      note: "The page tried to start 2 downloads; the browser refuses downloads, so no file was saved.",
+    });
+    expect(await tools()[name].run(input)).toEqual(plain);
+  });
+
+  it("keeps the result when the refusals cannot be read", async () => {
+    openView("http://a.test/");
+    views.failures.set("webview_refused_downloads", "host busy");
+    expect(await tools().refresh.run({})).toEqual({ success: true, message: "Page refreshed" });
+    expect(console.warn).toHaveBeenCalledWith("Failed to read refused downloads:", expect.any(Error));
   });
 });
 

@@ -15,6 +15,26 @@ async function reportCurrentUrl(ctx: ToolContext): Promise<void> {
   }
 }
 
+/**
+ * Adds what the agent must know when the page tried to download files: the
+ * browser refuses every download, so nothing was saved. A failed read is only logged.
+ */
+async function withRefusedDownloads<T extends object>(ctx: ToolContext, result: T): Promise<T> {
+  let refused: string[] = [];
+  try {
+    refused = await ctx.webviews.refusedDownloads(ctx.webviewLabel);
+  } catch (error) {
+    console.warn("Failed to read refused downloads:", error);
+  }
+  if (refused.length === 0) return result;
+  const count = refused.length === 1 ? "1 download" : `${refused.length} downloads`;
+  return {
+    ...result,
+    refusedDownloads: refused,
+    note: `The page tried to start ${count}; the browser refuses downloads, so no file was saved.`,
+  };
+}
+
 async function ensureView(ctx: ToolContext, url: string): Promise<void> {
   try {
     const views = await ctx.webviews.list();
@@ -47,7 +67,7 @@ function gotoTool(ctx: ToolContext): AgentTool<{ url: string }> {
         await ensureView(ctx, url);
         await ctx.webviews.goto(ctx.webviewLabel, url, "load");
         ctx.onUrl(url);
-        return { success: true, message: `Navigated to ${url}` };
+        return await withRefusedDownloads(ctx, { success: true, message: `Navigated to ${url}` });
       } catch (error) {
         return failure(messageOf(error));
       }
@@ -67,7 +87,7 @@ function historyTool(
       try {
         await definition.act(ctx.webviewLabel);
         await reportCurrentUrl(ctx);
-        return { success: true, message: definition.message };
+        return await withRefusedDownloads(ctx, { success: true, message: definition.message });
       } catch (error) {
         return failure(messageOf(error));
       }
@@ -97,7 +117,7 @@ function evaluateTool(ctx: ToolContext): AgentTool<{ script: string }> {
         };
         // A script may have navigated.
         await reportCurrentUrl(ctx);
-        if (reply?.success === true) return { success: true, result: reply.value };
+        if (reply?.success === true) return await withRefusedDownloads(ctx, { success: true, result: reply.value });
         return failure(typeof reply?.error === "string" ? reply.error : messageOf(reply?.error ?? "Script failed"));
       } catch (error) {
         return failure(messageOf(error));

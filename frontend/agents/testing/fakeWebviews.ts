@@ -14,6 +14,8 @@ export class FakeWebviews implements WebviewCommands {
   /** The reply text evaluate answers with, by script; unlisted scripts answer {"success":true}. */
   evaluateReplies = new Map<string, string>();
   failures = new Map<string, string>();
+  /** The downloads each view's pages tried, handed out once by refusedDownloads. */
+  refused = new Map<string, string[]>();
 
   constructor(readonly pages: Record<string, FakePage> = {}) {}
 
@@ -88,6 +90,14 @@ export class FakeWebviews implements WebviewCommands {
   async getUrl(label: string): Promise<string> {
     this.step("get_webview_url", label);
     return this.currentUrl(label);
+  }
+
+  async refusedDownloads(label: string): Promise<string[]> {
+    this.step("webview_refused_downloads", label);
+    this.view(label);
+    const refused = this.refused.get(label) ?? [];
+    this.refused.delete(label);
+    return refused;
   }
 
   private async currentUrl(label: string): Promise<string> {

@@ -85,17 +85,15 @@ void add_content_command(CommandRegistry& registry, const Services& s) {
     }
     kLog.debug("get_content: Executing content extraction script");
     run_and_wait(
-        *s,
-        ScriptRun{a.label, "content_",
-                  [s](const std::string& key) {
-                    kLog.debug("get_content: Script executed, waiting for result with key: '" + key + "'");
-                    return content_script(key, s->store_call());
-                  },
-                  s->limits.page_script},
+        *s, ScriptRun{a.label, content_script(), s->limits.page_script},
         [s, label = a.label, budget = s->limits.page_script, reply = std::move(reply)](ScriptEnd end) {
           if (end.kind == ScriptEnd::Kind::NotRun) {
             kLog.error("get_content: Failed to execute script in webview '" + label + "': " + end.text);
             return reply(Outcome::failure("Failed to get content: " + end.text));
+          }
+          if (end.kind == ScriptEnd::Kind::Failed) {
+            kLog.error("get_content: Script in webview '" + label + "' ended without a result: " + end.text);
+            return reply(Outcome::failure("Timeout while getting content"));
           }
           if (end.kind == ScriptEnd::Kind::OutOfTime) {
             kLog.error("get_content: Timeout while getting content for webview '" + label + "' (attempted " +

@@ -1,4 +1,4 @@
-// evaluate and store_eval_result: page scripts with a keyed result hand-back.
+// evaluate: runs the caller's script in the page and answers its result envelope.
 #include "commands/webview/command_parts.h"
 #include "commands/webview/script_wait.h"
 
@@ -14,36 +14,9 @@ struct EvaluateArgs {
   }
 };
 
-struct StoreArgs {
-  std::string key;
-  std::string result;
-  static StoreArgs decode(const ArgReader& r) {
-    return {r.required<std::string>("key"), r.required<std::string>("result")};
-  }
-};
-
 }  // namespace
 
 void add_evaluate_commands(CommandRegistry& registry, const Services& s) {
-  registry.add(
-      sync_command<StoreArgs>("store_eval_result", Execution::Inline, [s](const StoreArgs& a, const Caller& caller) {
-        kLog.debug("store_eval_result: Storing result for key: '" + a.key + "'");
-        // A page answers only for keys issued to its own view; the app's front end for any outstanding key.
-        std::optional<std::string_view> view;
-        if (!caller.app_origin) view = caller.view_label;
-        StoreVerdict verdict = s->results.store(a.key, a.result, view);
-        if (verdict != StoreVerdict::Stored) {
-          kLog.warn("store_eval_result: Dropped result for key '" + a.key + "' from '" + caller.view_label +
-                    "': " + std::string(to_string(verdict)));
-          // One text for both refusals, so a page cannot probe other views' keys.
-          return Outcome::failure("No script in this view is waiting for key '" + a.key + "'");
-        }
-        // The waiter took the result at once; what remains are the keys still waiting.
-        kLog.debug("store_eval_result: Result stored successfully, total results: " +
-                   std::to_string(s->results.pending_count()));
-        return Outcome::success();
-      }));
-
   registry.add(view_command<EvaluateArgs>("evaluate", [s](const EvaluateArgs& a, const Caller&, Reply reply) {
     kLog.debug("Evaluating script in webview '" + a.label + "'");
     if (!s->views.view_exists(a.label)) {
@@ -52,18 +25,17 @@ void add_evaluate_commands(CommandRegistry& registry, const Services& s) {
     }
     kLog.debug("evaluate: Executing script in webview '" + a.label + "'");
     const auto budget = s->limits.page_script;
-    run_and_wait(*s,
-                 ScriptRun{a.label, "eval_",
-                           [s, script = a.script](const std::string& key) {
-                             kLog.debug("evaluate: Script executed, waiting for result with key: '" + key + "'");
-                             return evaluate_script(script, key, s->store_call());
-                           },
-                           budget},
+    kLog.debug("evaluate: Script executed, waiting for result");
+    run_and_wait(*s, ScriptRun{a.label, evaluate_script(a.script), budget},
                  [s, label = a.label, budget, reply = std::move(reply)](ScriptEnd end) {
                    switch (end.kind) {
                      case ScriptEnd::Kind::NotRun:
                        kLog.error("evaluate: Failed to evaluate script in webview '" + label + "': " + end.text);
                        return reply(Outcome::failure("Failed to evaluate script: " + end.text));
+                     case ScriptEnd::Kind::Failed:
+                       // A script that does not compile, or whose page went away, never has a result.
+                       kLog.error("evaluate: Script in webview '" + label + "' ended without a result: " + end.text);
+                       return reply(Outcome::failure("Evaluation timeout or failed to store result"));
                      case ScriptEnd::Kind::OutOfTime:
                        kLog.error("evaluate: Evaluation timeout for webview '" + label + "' (attempted " +
                                   std::to_string(attempt_number(budget, kScriptLogPause) - 1) + " times)");

@@ -60,17 +60,20 @@ struct Navigation : std::enable_shared_from_this<Navigation> {
     stage_wait.reset();
     if (request.strategy == WaitStrategy::Commit) return complete();
     auto self = shared_from_this();
-    stage_wait = run_and_wait(*services,
-                              ScriptRun{request.label, "nav_wait_",
-                                        [self](const std::string& key) {
-                                          return wait_script(self->request.strategy, key, self->services->store_call());
-                                        },
-                                        std::nullopt},
+    stage_wait = run_and_wait(*services, ScriptRun{request.label, wait_script(request.strategy), std::nullopt},
                               [self](ScriptEnd end) {
                                 if (end.kind == ScriptEnd::Kind::NotRun) {
                                   kLog.error("wait_for_navigation: Failed to execute wait script in webview '" +
                                              self->request.label + "': " + end.text);
                                   return self->finish(Outcome::failure("Failed to execute wait script: " + end.text));
+                                }
+                                // The document it ran in went away (the page moved on, which commits
+                                // again and starts the stage anew) or the page broke the script: the
+                                // wait goes on until a new document or the time limit.
+                                if (end.kind == ScriptEnd::Kind::Failed) {
+                                  kLog.debug("wait_for_navigation: Wait script in webview '" + self->request.label +
+                                             "' ended without a result: " + end.text);
+                                  return;
                                 }
                                 self->on_report(end.text);
                               });
@@ -103,8 +106,17 @@ struct Navigation : std::enable_shared_from_this<Navigation> {
   void time_out() {
     if (finished) return;
     kLog.warn("wait_for_navigation: Timeout waiting for navigation in webview '" + request.label + "'");
-    finish(
-        Outcome::failure("Timeout waiting for navigation (strategy: " + std::string(log_name(request.strategy)) + ")"));
+    const std::string text =
+        "Timeout waiting for navigation (strategy: " + std::string(log_name(request.strategy)) + ")";
+    // The page may be stuck in a loop, holding every later command: its view
+    // is restarted before the command answers.
+    if (stage_wait) stage_wait->cancel();
+    stage_wait.reset();
+    if (id) services->views.stop_following(request.label, *id);
+    id.reset();
+    auto self = shared_from_this();
+    services->views.restart_if_stuck(request.label, services->limits.stuck_probe,
+                                     [self, text](bool) { self->finish(Outcome::failure(text)); });
   }
 };
 

@@ -12,20 +12,15 @@ namespace {
 // way they read in the page's debugger.
 constexpr std::string_view kFrame = "\n        ";
 
-std::string store_of(const StoreCall& store, std::string_view key, std::string_view result_expression) {
-  return store("{key: " + js_string_literal(key) + ", result: " + std::string(result_expression) + "}");
-}
-
-// Calls the function in scripts/<file> with a `report` that stores its
-// argument under the key, followed by `more_arguments` (", expr", ...).
-std::string call_script_file(std::string_view file, std::string_view key, const StoreCall& store,
-                             std::string_view more_arguments = {}) {
+// Calls the function in scripts/<file> with a `report` that settles the
+// answer, followed by `more_arguments` (", expr", ...).
+std::string call_script_file(std::string_view file, std::string_view more_arguments = {}) {
   std::string out(kFrame);
-  out += "(";
+  out += "return new Promise(function (report) { (";
   out += page_script_source(file);
-  out += ")(function (result) { " + store_of(store, key, "result") + "; }";
+  out += ")(report";
   out += more_arguments;
-  out += ");";
+  out += "); });";
   out += kFrame;
   return out;
 }
@@ -73,32 +68,30 @@ std::string js_string_literal(std::string_view text) {
   return out;
 }
 
-std::string evaluate_script(std::string_view user_expression, std::string_view key, const StoreCall& store) {
+std::string evaluate_script(std::string_view user_expression) {
   // The expression is evaluated inside the script's try block, as the value of
   // a function; its own lines stay its own (a trailing comment cannot swallow
   // the closing parenthesis).
   std::string thunk = ", function () { return (\n";
   thunk += user_expression;
   thunk += "\n); }";
-  return call_script_file("evaluate.js", key, store, thunk);
+  return call_script_file("evaluate.js", thunk);
 }
 
-std::string wait_script(WaitStrategy strategy, std::string_view key, const StoreCall& store) {
+std::string wait_script(WaitStrategy strategy) {
   switch (strategy) {
     case WaitStrategy::Load:
-      return call_script_file("wait_load.js", key, store);
+      return call_script_file("wait_load.js");
     case WaitStrategy::DomContentLoaded:
-      return call_script_file("wait_domcontentloaded.js", key, store);
+      return call_script_file("wait_domcontentloaded.js");
     case WaitStrategy::NetworkIdle:
-      return call_script_file("wait_networkidle.js", key, store);
+      return call_script_file("wait_networkidle.js");
     case WaitStrategy::Commit:
       break;
   }
-  return call_script_file("wait_commit.js", key, store);
+  return call_script_file("wait_commit.js");
 }
 
-std::string content_script(std::string_view key, const StoreCall& store) {
-  return call_script_file("content.js", key, store);
-}
+std::string content_script() { return call_script_file("content.js"); }
 
 }  // namespace gw::webview

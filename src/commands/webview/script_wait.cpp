@@ -12,34 +12,38 @@ class Wait final : public ScriptWait, public std::enable_shared_from_this<Wait> 
       : services_(services), done_(std::move(done)), started_(Clock::now()) {}
 
   void start(ScriptRun run) {
-    // The store and the timer keep the wait alive until it ends; the caller need not.
+    // The view's answer and the timer keep the wait alive until it ends; the caller need not.
     auto self = shared_from_this();
-    auto issued = services_.results.issue(run.key_prefix, run.label, [self](std::string result) {
-      self->finish(ScriptEnd::Kind::Reported, std::move(result));
+    label_ = run.label;
+    auto ran = services_.views.call_script(run.label, run.body, [self](Result<std::string> value) {
+      if (value) return self->finish(ScriptEnd::Kind::Reported, std::move(value).value());
+      self->finish(ScriptEnd::Kind::Failed, value.error());
     });
-    if (!issued) return finish(ScriptEnd::Kind::NotRun, issued.error());
-    key_ = *issued;
-    if (run.budget) {
-      services_.views.run_after(*run.budget, [self] { self->finish(ScriptEnd::Kind::OutOfTime, {}); });
-    }
-    if (auto ran = services_.views.run_script(run.label, run.build(key_)); !ran) {
-      finish(ScriptEnd::Kind::NotRun, ran.error());
-    }
+    if (!ran) return finish(ScriptEnd::Kind::NotRun, ran.error());
+    if (run.budget) services_.views.run_after(*run.budget, [self] { self->run_out(); });
   }
 
   void cancel() override {
-    if (finished_) return;
     finished_ = true;
-    services_.results.release(key_);
     done_ = nullptr;
   }
 
  private:
-  void finish(ScriptEnd::Kind kind, std::string text) {
+  // A script past its budget may be a page stuck in a loop, which would hold
+  // every later command on the view: that view is restarted before the wait ends.
+  void run_out() {
     if (finished_) return;
     finished_ = true;
-    // A result delivered by the store has spent its key; any other end gives it back.
-    if (kind != ScriptEnd::Kind::Reported && !key_.empty()) services_.results.release(key_);
+    auto self = shared_from_this();
+    services_.views.restart_if_stuck(label_, services_.limits.stuck_probe, [self](bool) {
+      self->finished_ = false;
+      self->finish(ScriptEnd::Kind::OutOfTime, {});
+    });
+  }
+
+  void finish(ScriptEnd::Kind kind, std::string text) {
+    if (finished_ || !done_) return;
+    finished_ = true;
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
     auto done = std::move(done_);
     done(ScriptEnd{kind, std::move(text), elapsed});
@@ -48,7 +52,7 @@ class Wait final : public ScriptWait, public std::enable_shared_from_this<Wait> 
   WebviewServices& services_;
   std::function<void(ScriptEnd)> done_;
   Clock::time_point started_;
-  std::string key_;
+  std::string label_;
   bool finished_ = false;
 };
 

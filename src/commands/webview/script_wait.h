@@ -1,9 +1,8 @@
 #pragma once
-// Runs one page script and waits for the result it hands back through
-// `store_eval_result`. The result store wakes the wait when the result
-// arrives; a timer on the UI thread ends it when the budget runs out. Nothing
-// polls and no thread is held. `evaluate`, `get_content` and the navigation
-// waits all go this way.
+// Runs one page script and waits for its value, which WebKit hands back when
+// the script's promise settles; a timer on the UI thread ends the wait when
+// the budget runs out. Nothing polls and no thread is held. `evaluate`,
+// `get_content` and the navigation waits all go this way.
 #include "commands/webview/webview_services.h"
 
 #include <chrono>
@@ -16,16 +15,18 @@ namespace gw::webview {
 
 struct ScriptRun {
   std::string label;
-  std::string key_prefix;  // "eval_", "content_", "nav_wait_"
-  std::function<std::string(const std::string& key)> build;
-  // How long the result may take; none: until the caller cancels.
+  std::string body;  // the body of an async function whose value is the report's text
+  // How long the value may take; none: until the caller cancels. A page that
+  // lets it run out is checked for an endless loop (and its view restarted)
+  // before the wait ends.
   std::optional<std::chrono::milliseconds> budget;
 };
 
 struct ScriptEnd {
   enum class Kind {
     Reported,   // `text` is what the page handed back
-    NotRun,     // no key could be issued or the view refused the script; `text` says why
+    NotRun,     // the view refused the script; `text` says why
+    Failed,     // the script did not compile, threw outside its report, or its page went away; `text` says why
     OutOfTime,  // the budget ran out first
   };
   Kind kind;
@@ -34,14 +35,14 @@ struct ScriptEnd {
 };
 
 // A wait in progress; cancelling it ends it without a call to `done` and
-// refuses the result if it comes later.
+// ignores the value if it comes later.
 class ScriptWait {
  public:
   virtual ~ScriptWait() = default;
   virtual void cancel() = 0;
 };
 
-// Calls `done` once (possibly before returning, when the page answers at once).
+// Calls `done` once (possibly before returning, when the view refuses the script).
 std::shared_ptr<ScriptWait> run_and_wait(WebviewServices& services, ScriptRun run, std::function<void(ScriptEnd)> done);
 
 // The attempt a poller with `pause` between looks would have found the result on;

@@ -1,5 +1,5 @@
 // list_webviews, get_webview_url, show_webview, hide_webview, close_webview,
-// change_webview_theme.
+// change_webview_theme, webview_refused_downloads.
 #include "commands/webview/command_parts.h"
 #include "commands/webview/theme.h"
 
@@ -57,6 +57,16 @@ void add_view_commands(CommandRegistry& registry, const Services& s) {
     }
     reply(Outcome::success(*url));
   }));
+
+  // The downloads the view's pages tried since the last call; every one was
+  // refused (browser views never write files), and the agent is told so.
+  registry.add(
+      view_command<LabelArgs>("webview_refused_downloads", [s](const LabelArgs& a, const Caller&, Reply reply) {
+        if (!s->views.view_exists(a.label)) return reply(missing("webview_refused_downloads", a.label));
+        json out = json::array();
+        for (auto& address : s->views.take_refused_downloads(a.label)) out.push_back(std::move(address));
+        reply(Outcome::success(std::move(out)));
+      }));
 
   registry.add(view_command<ShowArgs>("show_webview", [s](const ShowArgs& a, const Caller&, Reply reply) {
     kLog.info("show_webview: Showing webview '" + a.label + "' with position: (" + number(a.x) + ", " + number(a.y) +

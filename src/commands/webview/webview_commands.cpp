@@ -4,11 +4,6 @@
 
 namespace gw::webview {
 
-StoreCall WebviewServices::store_call() const {
-  platform::BrowserViews* v = &views;
-  return [v](std::string_view args) { return v->page_command_call("store_eval_result", args); };
-}
-
 void register_webview_commands(CommandRegistry& registry, std::shared_ptr<WebviewServices> services) {
   services->views.set_load_observer([](std::string_view label, platform::PageLoadEvent event, std::string_view uri) {
     static constexpr const char* kStages[] = {"started", "committed", "finished", "failed"};

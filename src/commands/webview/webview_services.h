@@ -1,7 +1,6 @@
 #pragma once
-// What every browser-view command reaches: the live views, the registry, the
-// result store and how long waits may take.
-#include "commands/webview/eval_result_store.h"
+// What every browser-view command reaches: the live views, the registry and
+// how long waits may take.
 #include "commands/webview/page_scripts.h"
 #include "commands/webview/webview_registry.h"
 #include "facilities/log/logger.h"
@@ -20,14 +19,17 @@ inline const log::Logger kLog("gridwren::commands::webview");
 // is logged and ignored).
 std::chrono::milliseconds page_script_budget_setting();
 
-// How long a command waits for the page. Results wake their waits at once, so
-// these bound only pages that are slow or never answer.
+// How long a command waits for the page. A script's value ends its wait at
+// once, so these bound only pages that are slow or never answer.
 struct WaitLimits {
   // `evaluate` and `get_content`: long enough for a script that reads or
   // extracts a page of several megabytes (docs/browser-views.md has the figures).
   std::chrono::milliseconds page_script{page_script_budget_setting()};
   // A navigation, from its start until its page reaches the chosen stage.
   std::chrono::milliseconds navigation{std::chrono::seconds(30)};
+  // Past either limit, how long a page has to answer a trivial script before
+  // its view counts as stuck in a loop and is restarted.
+  std::chrono::milliseconds stuck_probe{std::chrono::seconds(2)};
 
   static constexpr std::chrono::milliseconds kDefaultPageScriptBudget{std::chrono::seconds(60)};
   static constexpr const char* kPageScriptBudgetVariable = "GRIDWREN_PAGE_SCRIPT_TIMEOUT_MS";
@@ -43,7 +45,6 @@ inline constexpr std::chrono::milliseconds kNavigationLogPause{100};
 struct WebviewServices {
   platform::BrowserViews& views;
   WebviewRegistry& registry;
-  EvalResultStore& results;
   WaitLimits limits;
   // Runs work that must not hold up the main thread (reading and compacting a
   // page of megabytes); where unset, as over fake views in tests, it runs at once.
@@ -56,9 +57,6 @@ struct WebviewServices {
       job();
     }
   }
-
-  // The page-side call of `store_eval_result` that page scripts use.
-  StoreCall store_call() const;
 };
 
 }  // namespace gw::webview

@@ -1,18 +1,20 @@
 #include "platform/gtk/browser_views_gtk.h"
 
-#include "platform/gtk/bridge.h"
-#include "platform/gtk/main_thread.h"
 #include "platform/gtk/owned_webkit.h"
 
 #include "app/app_config.h"
 #include "facilities/log/logger.h"
+#include "facilities/log/throttle.h"
 
 #include <gdk/x11/gdkx.h>
 // Xlib defines Status as a macro for int; below, Status is the host's own.
 #undef Status
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace gw::platform::gtk {
@@ -20,9 +22,13 @@ namespace gw::platform::gtk {
 namespace {
 
 const log::Logger kLog("gridwren::platform::browser_views");
+// A page can try thousands of refused navigations or downloads a second; the
+// log gets one line per second for each kind, with the count.
+log::Throttle g_refused_navigations(kLog, log::Level::Warn);
+log::Throttle g_refused_downloads(kLog, log::Level::Warn);
 
-// The name pages use: window.webkit.messageHandlers.gridwren.postMessage({cmd, args}).
-constexpr const char* kPageBridgeName = "gridwren";
+constexpr const char* kStuckReason = "the page stopped answering, so its web process was ended";
+constexpr const char* kDownloadReason = "the address is a download, and browser views do not download files";
 
 // Until the front end places it, an embedded view is a single pixel in the
 // corner of its window, so that it draws no attention.
@@ -61,12 +67,35 @@ std::string theme_css(ViewTheme theme) {
                                   : ":root { color-scheme: light !important; }";
 }
 
-void log_script_outcome(GObject* source, GAsyncResult* result, gpointer) {
+// An empty document: what a new view shows, and not a page of anyone's.
+bool is_blank(std::string_view address) { return address == "about:blank" || address == "about:srcdoc"; }
+
+// A script's answer comes back here on the UI thread; `data` is the heap copy of its ScriptDone.
+void on_script_answer(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<BrowserViews::ScriptDone> done(static_cast<BrowserViews::ScriptDone*>(data));
   Owned<GError> error;
   Owned<JSCValue> value =
-      adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, out(error)));
-  // The script reports through the bridge; a script that failed to run simply never reports.
-  if (error) kLog.debug(std::string("page script did not complete: ") + error->message);
+      adopt(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, out(error)));
+  if (error) return (*done)(Result<std::string>::failure(error->message));
+  if (!value || !jsc_value_is_string(value.get())) {
+    return (*done)(Result<std::string>::failure("the script's value is not a string"));
+  }
+  Owned<char> text = adopt(jsc_value_to_string(value.get()));
+  (*done)(std::string(text.get()));
+}
+
+// Content-Disposition: attachment asks the browser to save the answer, not show it.
+bool is_attachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* disposition = headers != nullptr ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  return disposition != nullptr && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+}
+
+// Remembers a load the policy stopped (a page can stop thousands: the latest few suffice).
+void remember_refused_load(std::vector<std::string>& refused, const std::string& address) {
+  constexpr std::size_t kKept = 20;
+  if (refused.size() == kKept) refused.erase(refused.begin());
+  refused.push_back(address);
 }
 
 }  // namespace
@@ -79,7 +108,14 @@ struct Follower {
   // Load events that arrive before this navigation's own start belong to the
   // page it replaces (its last "finished", the cancellation of its load).
   bool started = false;
-  std::string address;  // the address asked for; empty for history and reload
+  bool committed = false;  // its document (or a later one the page moved to) exists
+  std::string address;     // the address asked for; empty for history and reload
+};
+
+// A page script handed to a view before its first page committed.
+struct WaitingScript {
+  std::string body;
+  BrowserViews::ScriptDone done;
 };
 
 struct BrowserViewsGtk::View {
@@ -91,17 +127,25 @@ struct BrowserViewsGtk::View {
   GtkWindow* window = nullptr;        // standalone: the view's own window
   GdkRectangle rect = kInitialRect;
   bool has_document = false;  // the first page has committed (or failed)
-  std::vector<std::string> waiting_scripts;
+  std::vector<WaitingScript> waiting_scripts;
+  std::vector<std::string> refused_downloads;
+  // Loads this view's policy stopped; WebKit reports each as failed later,
+  // when another navigation may already be followed.
+  std::vector<std::string> refused_loads;
   Owned<WebKitUserStyleSheet> theme_sheet;
   std::optional<Follower> follower;
 };
 
-BrowserViewsGtk::BrowserViewsGtk(OverlayLookup overlays, const Dispatcher& dispatcher, BrowserViewsGtkOptions options)
-    : overlays_(std::move(overlays)), dispatcher_(dispatcher), options_(std::move(options)) {
+BrowserViewsGtk::BrowserViewsGtk(OverlayLookup overlays, BrowserViewsGtkOptions options)
+    : overlays_(std::move(overlays)), options_(std::move(options)) {
   if (options_.app_origin.empty()) options_.app_origin = std::string(config::kAppOrigin);
 }
 
-BrowserViewsGtk::~BrowserViewsGtk() { close_all(); }
+BrowserViewsGtk::~BrowserViewsGtk() {
+  *alive_ = false;
+  close_all();
+  if (session_) g_signal_handlers_disconnect_by_data(session_.get(), this);
+}
 
 void BrowserViewsGtk::close_all() {
   std::vector<std::string> labels;
@@ -114,9 +158,15 @@ void BrowserViewsGtk::close_all() {
   watched_overlays_.clear();
 }
 
-void BrowserViewsGtk::use_context(WebKitWebContext* context, WebKitNetworkSession* network_session) {
-  options_.context = context;
-  options_.network_session = network_session;
+void BrowserViewsGtk::ensure_engine() {
+  if (context_) return;
+  // A context of their own: the app's scheme is registered only in the main
+  // view's. An ephemeral session: cookies, cache and storage live in memory
+  // and go with the session, so nothing a page stores reaches the main view
+  // or the next start.
+  context_ = adopt(webkit_web_context_new());
+  session_ = adopt(webkit_network_session_new_ephemeral());
+  g_signal_connect(session_.get(), "download-started", G_CALLBACK(on_download_started), this);
 }
 
 BrowserViewsGtk::View* BrowserViewsGtk::find(std::string_view label) const {
@@ -142,22 +192,21 @@ Status BrowserViewsGtk::create(const ViewRequest& request) {
   view->owner = this;
   view->label = request.label;
 
-  // Each view has its own content manager, so its bridge knows which view is talking.
-  // The view takes its own reference to its content manager.
+  ensure_engine();
+  // Each view has its own content manager, for its theme sheet. It registers
+  // no message handler: a page has nothing of the host to call.
   Owned<WebKitUserContentManager> manager_reference = adopt(webkit_user_content_manager_new());
   WebKitUserContentManager* manager = manager_reference.get();
-  WebKitWebContext* context = options_.context != nullptr ? options_.context : webkit_web_context_get_default();
-  WebKitNetworkSession* session =
-      options_.network_session != nullptr ? options_.network_session : webkit_network_session_get_default();
-  view->reference = retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session",
-                                                        session, "user-content-manager", manager, nullptr)));
+  view->reference =
+      retain(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session",
+                                          session_.get(), "user-content-manager", manager, nullptr)));
   view->web_view = view->reference.get();
 
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kPageBridgeName, nullptr);
-  std::string signal = std::string("script-message-with-reply-received::") + kPageBridgeName;
-  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_page_message), view.get());
   g_signal_connect(view->web_view, "load-changed", G_CALLBACK(on_load_changed), view.get());
   g_signal_connect(view->web_view, "load-failed", G_CALLBACK(on_load_failed), view.get());
+  g_signal_connect(view->web_view, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
+  g_signal_connect(view->web_view, "script-dialog", G_CALLBACK(on_script_dialog), view.get());
+  g_signal_connect(view->web_view, "notify::is-loading", G_CALLBACK(on_loading_changed), view.get());
 
   View* raw = view.get();
   views_.emplace(request.label, std::move(view));
@@ -209,9 +258,13 @@ Result<std::optional<NavigationId>> BrowserViewsGtk::navigate(std::string_view l
             adopt(g_uri_resolve_relative(current.c_str(), target.address.c_str(), G_URI_FLAGS_NONE, nullptr));
         if (resolved) address = resolved.get();
       }
-      const bool page_only = g_ascii_strncasecmp(address.c_str(), "javascript:", 11) == 0 ||
-                             (address.find('#') != std::string::npos && !current.empty() &&
-                              without_fragment(address) == without_fragment(current));
+      const bool script_address = g_ascii_strncasecmp(address.c_str(), "javascript:", 11) == 0;
+      if (!script_address && !is_browsable_address(address)) {
+        g_refused_navigations.write("browser view '" + std::string(label) + "' refused to open '" + address + "'");
+        return Started::failure(refused_address_text(address));
+      }
+      const bool page_only = script_address || (address.find('#') != std::string::npos && !current.empty() &&
+                                                without_fragment(address) == without_fragment(current));
       if (page_only) {
         // Nothing is loaded, so no load event would ever come.
         assign_location_in_page(web_view, address);
@@ -230,7 +283,7 @@ Result<std::optional<NavigationId>> BrowserViewsGtk::navigate(std::string_view l
     if (view == nullptr) return Started::failure(not_found(label));
   }
   const NavigationId id = ++last_navigation_id_;
-  view->follower = Follower{id, std::move(listener), false, address};
+  view->follower = Follower{id, std::move(listener), false, false, address};
   switch (target.kind) {
     case NavigationTarget::Kind::Back:
       webkit_web_view_go_back(web_view);
@@ -260,16 +313,68 @@ void BrowserViewsGtk::end_following(View& view, const NavigationEvent& event) {
   ended.listener(event);
 }
 
-Status BrowserViewsGtk::run_script(std::string_view label, std::string_view script) {
+void BrowserViewsGtk::run_call(View& view, const std::string& body, ScriptDone done) {
+  // The main world: `evaluate` and the network-idle wait must see the page's own objects.
+  webkit_web_view_call_async_javascript_function(view.web_view, body.data(), static_cast<gssize>(body.size()), nullptr,
+                                                 nullptr, nullptr, nullptr, on_script_answer,
+                                                 new ScriptDone(std::move(done)));
+}
+
+Status BrowserViewsGtk::call_script(std::string_view label, std::string_view body, ScriptDone done) {
   View* view = find(label);
   if (view == nullptr) return failure(not_found(label));
   if (!view->has_document) {
-    view->waiting_scripts.emplace_back(script);
+    view->waiting_scripts.push_back(WaitingScript{std::string(body), std::move(done)});
     return ok_status();
   }
-  webkit_web_view_evaluate_javascript(view->web_view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, log_script_outcome, nullptr);
+  run_call(*view, std::string(body), std::move(done));
   return ok_status();
+}
+
+void BrowserViewsGtk::restart_if_stuck(std::string_view label, std::chrono::milliseconds probe,
+                                       std::function<void(bool restarted)> done) {
+  struct Probe {
+    bool ended = false;
+    std::function<void(bool)> done;
+  };
+  auto state = std::make_shared<Probe>(Probe{false, std::move(done)});
+  auto end = [state](bool restarted) {
+    if (state->ended) return;
+    state->ended = true;
+    state->done(restarted);
+  };
+  // Any answer, even an error, shows the page's process still works.
+  if (!call_script(label, "return 'answering';", [end](const Result<std::string>&) { end(false); })) return end(false);
+  std::weak_ptr<bool> alive = alive_;
+  run_after(probe, [this, alive, label = std::string(label), end, state] {
+    if (state->ended) return;
+    if (alive.expired()) return end(false);
+    View* view = find(label);
+    if (view != nullptr) restart(*view);
+    end(view != nullptr);
+  });
+}
+
+void BrowserViewsGtk::restart(View& view) {
+  const char* shown = webkit_web_view_get_uri(view.web_view);
+  const std::string address = shown != nullptr ? shown : "";
+  kLog.warn("browser view '" + view.label + "' stopped answering; ending its web process");
+  webkit_web_view_terminate_web_process(view.web_view);
+  // A fresh web process starts with the next load.
+  if (is_browsable_address(address)) {
+    kLog.info("browser view '" + view.label + "' loads '" + address + "' again");
+    webkit_web_view_load_uri(view.web_view, address.c_str());
+  } else {
+    kLog.warn("browser view '" + view.label + "' left blank: '" + address + "' cannot be loaded again");
+  }
+  // Last: the listener may close the view.
+  end_following(view, NavigationEvent{NavigationEvent::Kind::Failed, "", kStuckReason});
+}
+
+std::vector<std::string> BrowserViewsGtk::take_refused_downloads(std::string_view label) {
+  View* view = find(label);
+  if (view == nullptr) return {};
+  return std::exchange(view->refused_downloads, {});
 }
 
 Result<std::string> BrowserViewsGtk::current_url(std::string_view label) const {
@@ -367,10 +472,7 @@ Status BrowserViewsGtk::close(std::string_view label) {
   // Take the view out of the table first: destroying a standalone window calls back.
   auto owned = std::move(views_.find(label)->second);
   views_.erase(views_.find(label));
-  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(owned->web_view);
-  g_signal_handlers_disconnect_by_data(manager, owned.get());
   g_signal_handlers_disconnect_by_data(owned->web_view, owned.get());
-  webkit_user_content_manager_unregister_script_message_handler(manager, kPageBridgeName, nullptr);
   if (owned->overlay != nullptr) {
     gtk_overlay_remove_overlay(owned->overlay, GTK_WIDGET(owned->web_view));
   } else if (owned->window != nullptr) {
@@ -398,11 +500,6 @@ Status BrowserViewsGtk::set_theme(std::string_view label, ViewTheme theme) {
                                                         WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
   webkit_user_content_manager_add_style_sheet(manager, view->theme_sheet.get());
   return ok_status();
-}
-
-std::string BrowserViewsGtk::page_command_call(std::string_view command, std::string_view args_expression) const {
-  return std::string("window.webkit.messageHandlers.") + kPageBridgeName + ".postMessage({cmd: '" +
-         std::string(command) + "', args: " + std::string(args_expression) + "})";
 }
 
 std::string BrowserViewsGtk::app_origin() const { return options_.app_origin; }
@@ -443,17 +540,23 @@ gboolean BrowserViewsGtk::on_child_position(GtkOverlay* overlay, GtkWidget* chil
 
 void BrowserViewsGtk::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
   auto* view = static_cast<View*>(data);
-  if (event == WEBKIT_LOAD_REDIRECTED) return;
   const char* shown = webkit_web_view_get_uri(web_view);
   const std::string uri = shown != nullptr ? shown : "";
+  if (event == WEBKIT_LOAD_REDIRECTED) {
+    kLog.debug("browser view '" + view->label + "' redirected to '" + uri + "'");
+    // The engine follows some redirects to other schemes without asking the
+    // policy (to file:, which it then never loads): stopped here.
+    if (!is_browsable_address(uri) && !is_blank(uri)) {
+      webkit_web_view_stop_loading(web_view);
+      view->owner->refuse_navigation(*view, uri);
+    }
+    return;
+  }
   if (!view->has_document && (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED)) {
     view->has_document = true;
     auto scripts = std::move(view->waiting_scripts);
     view->waiting_scripts.clear();
-    for (const auto& script : scripts) {
-      webkit_web_view_evaluate_javascript(web_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                          nullptr, log_script_outcome, nullptr);
-    }
+    for (auto& script : scripts) view->owner->run_call(*view, script.body, std::move(script.done));
   }
   if (view->owner->load_observer_) {
     PageLoadEvent stage = event == WEBKIT_LOAD_STARTED     ? PageLoadEvent::Started
@@ -470,16 +573,32 @@ void BrowserViewsGtk::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent e
       const std::string asked = view->follower->address;
       return end_following(*view, NavigationEvent{NavigationEvent::Kind::Failed, asked, "refused by the web engine"});
     }
+    view->follower->committed = true;
     // A copy: the listener may stop following, start another navigation or close the view.
     NavigationListener listener = view->follower->listener;
     listener(NavigationEvent{NavigationEvent::Kind::Committed, uri, {}});
   }
 }
 
+void BrowserViewsGtk::on_loading_changed(WebKitWebView* web_view, GParamSpec*, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (webkit_web_view_is_loading(web_view) || !view->follower || !view->follower->started ||
+      view->follower->committed) {
+    return;
+  }
+  // The engine dropped the load without a page and without a failure: it does
+  // so for a server redirect to a local file. The navigation fails now, not at its limit.
+  const std::string asked = view->follower->address;
+  end_following(*view, NavigationEvent{NavigationEvent::Kind::Failed, asked, "the load ended without a page"});
+}
+
 gboolean BrowserViewsGtk::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* view = static_cast<View*>(data);
   const std::string address = uri != nullptr ? uri : "";
-  const std::string reason = error != nullptr ? error->message : "unknown error";
+  // An address of another scheme fails for that reason, whatever the engine's words.
+  const std::string reason = !is_browsable_address(address) && !is_blank(address) ? refused_address_text(address)
+                             : error != nullptr                                   ? error->message
+                                                                                  : "unknown error";
   kLog.debug("browser view '" + view->label + "' failed to load '" + address + "': " + reason);
   if (view->owner->load_observer_) view->owner->load_observer_(view->label, PageLoadEvent::Failed, address);
   // A cancelled load was replaced by another one: by a later navigation (which
@@ -489,6 +608,15 @@ gboolean BrowserViewsGtk::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*
   // the error page WebKit shows next must not pass for the page asked for.
   const bool cancelled =
       error != nullptr && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+  // A load the view's own policy stopped was dealt with when it was stopped.
+  if (error != nullptr &&
+      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    auto refused = std::find(view->refused_loads.begin(), view->refused_loads.end(), address);
+    if (refused != view->refused_loads.end()) {
+      view->refused_loads.erase(refused);
+      return TRUE;
+    }
+  }
   if (view->follower && !cancelled) {
     end_following(*view, NavigationEvent{NavigationEvent::Kind::Failed, address, reason});
   }
@@ -498,11 +626,75 @@ gboolean BrowserViewsGtk::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*
   return TRUE;
 }
 
-gboolean BrowserViewsGtk::on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                          gpointer data) {
+gboolean BrowserViewsGtk::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer data) {
   auto* view = static_cast<View*>(data);
-  // Whatever page the view shows, it speaks with the rights of an outside page.
-  dispatch_bridge_message(view->owner->dispatcher_, message, reply, Caller{view->label, false});
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* answer = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(answer);
+    if (webkit_response_policy_decision_is_mime_type_supported(answer) && !is_attachment(response)) return FALSE;
+    // What the engine cannot show it would save: refused, in every frame.
+    const char* uri = webkit_uri_response_get_uri(response);
+    const std::string address = uri != nullptr ? uri : "";
+    const bool own_page = webkit_response_policy_decision_is_main_frame_main_resource(answer);
+    webkit_policy_decision_ignore(decision);
+    remember_refused_load(view->refused_loads, address);
+    view->owner->refuse_download(view, address);
+    if (own_page && view->follower && view->follower->started && !view->follower->committed) {
+      end_following(*view, NavigationEvent{NavigationEvent::Kind::Failed, address, kDownloadReason});
+    }
+    return TRUE;
+  }
+  // Navigations of every frame, and pages asking for new windows.
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri != nullptr ? uri : "";
+  if (is_browsable_address(address) || is_blank(address)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  view->owner->refuse_navigation(*view, address);
+  return TRUE;
+}
+
+void BrowserViewsGtk::refuse_navigation(View& view, const std::string& address) {
+  g_refused_navigations.write("browser view '" + view.label + "' refused to open '" + address + "'");
+  remember_refused_load(view.refused_loads, address);
+  // Before its page committed, the only navigation of the main frame is the
+  // one being followed (a redirect of it): it fails now, not at its time limit.
+  if (view.follower && view.follower->started && !view.follower->committed) {
+    end_following(view, NavigationEvent{NavigationEvent::Kind::Failed, address, refused_address_text(address)});
+  }
+}
+
+void BrowserViewsGtk::refuse_download(View* view, const std::string& address) {
+  const std::string where = view != nullptr ? "browser view '" + view->label + "'" : "a browser view";
+  g_refused_downloads.write("refused a download in " + where + ": '" + address + "'");
+  // Kept for the agent to read; a page starting thousands keeps only the latest few.
+  constexpr std::size_t kKept = 20;
+  if (view == nullptr) return;
+  if (view->refused_downloads.size() == kKept) view->refused_downloads.erase(view->refused_downloads.begin());
+  view->refused_downloads.push_back(address);
+}
+
+void BrowserViewsGtk::on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer self) {
+  // Whatever reached the download stage (a link with a download attribute, a
+  // script-made blob) is cancelled before it has a destination, so nothing is written.
+  auto* views = static_cast<BrowserViewsGtk*>(self);
+  webkit_download_cancel(download);
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  WebKitWebView* source = webkit_download_get_web_view(download);
+  View* view = nullptr;
+  for (const auto& [label, candidate] : views->views_) {
+    if (candidate->web_view == source) view = candidate.get();
+  }
+  views->refuse_download(view, uri != nullptr ? uri : "");
+}
+
+gboolean BrowserViewsGtk::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  // A page cannot hold a navigation with "leave this page?": the answer is always yes.
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+  webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
   return TRUE;
 }
 
@@ -518,8 +710,6 @@ void BrowserViewsGtk::forget(View* view) {
   if (it == views_.end() || it->second.get() != view) return;
   auto owned = std::move(it->second);
   views_.erase(it);
-  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(owned->web_view);
-  g_signal_handlers_disconnect_by_data(manager, owned.get());
   g_signal_handlers_disconnect_by_data(owned->web_view, owned.get());
   end_following(*owned, NavigationEvent{NavigationEvent::Kind::Failed, "", "the view was closed"});
 }

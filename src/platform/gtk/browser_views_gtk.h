@@ -1,10 +1,12 @@
 #pragma once
 // Browser views on WebKitGTK: each view is a WebKitWebView laid over an app
 // window's GtkOverlay (or, when its parent window is unknown, a top-level
-// window of its own). Pages reach the host only through the view's own
-// script-message bridge, with the rights of an outside page.
-#include "app/dispatcher.h"
+// window of its own). The pages are untrusted: they run in a web context and
+// an ephemeral network session of the views' own (nothing shared with the main
+// view, nothing kept after the views object goes), open http and https pages
+// only, never download, and have no message handler of the host to call.
 #include "platform/browser_views.h"
+#include "platform/gtk/owned.h"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -15,13 +17,12 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gw::platform::gtk {
 
 struct BrowserViewsGtkOptions {
-  WebKitWebContext* context = nullptr;              // null: the default context
-  WebKitNetworkSession* network_session = nullptr;  // null: the default session
-  std::string app_origin;                           // empty: the app's embedded origin
+  std::string app_origin;  // empty: the app's embedded origin
 };
 
 class BrowserViewsGtk final : public BrowserViews {
@@ -29,7 +30,7 @@ class BrowserViewsGtk final : public BrowserViews {
   // Answers the overlay of the app window with that label, or null.
   using OverlayLookup = std::function<GtkOverlay*(std::string_view parent_label)>;
 
-  BrowserViewsGtk(OverlayLookup overlays, const Dispatcher& dispatcher, BrowserViewsGtkOptions options = {});
+  explicit BrowserViewsGtk(OverlayLookup overlays, BrowserViewsGtkOptions options = {});
   ~BrowserViewsGtk() override;
   BrowserViewsGtk(const BrowserViewsGtk&) = delete;
   BrowserViewsGtk& operator=(const BrowserViewsGtk&) = delete;
@@ -40,7 +41,10 @@ class BrowserViewsGtk final : public BrowserViews {
   Result<std::optional<NavigationId>> navigate(std::string_view label, const NavigationTarget& target,
                                                NavigationListener listener) override;
   void stop_following(std::string_view label, NavigationId id) override;
-  Status run_script(std::string_view label, std::string_view script) override;
+  Status call_script(std::string_view label, std::string_view body, ScriptDone done) override;
+  void restart_if_stuck(std::string_view label, std::chrono::milliseconds probe,
+                        std::function<void(bool restarted)> done) override;
+  std::vector<std::string> take_refused_downloads(std::string_view label) override;
   Result<std::string> current_url(std::string_view label) const override;
   Result<std::string> current_title(std::string_view label) const override;
   Status set_size(std::string_view label, double width, double height) override;
@@ -48,14 +52,13 @@ class BrowserViewsGtk final : public BrowserViews {
   Status set_visible(std::string_view label, bool visible) override;
   Status close(std::string_view label) override;
   Status set_theme(std::string_view label, ViewTheme theme) override;
-  std::string page_command_call(std::string_view command, std::string_view args_expression) const override;
   std::string app_origin() const override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void set_load_observer(LoadObserver observer) override;
 
-  // Views created from now on use this context (the app scheme lives there)
-  // and session; for a host that builds its main window after registering commands.
-  void use_context(WebKitWebContext* context, WebKitNetworkSession* network_session);
+  // The views' own web context and network session (made with the first view);
+  // for tests that check what the views can and cannot see.
+  WebKitNetworkSession* network_session() const { return session_.get(); }
   // Closes every view and lets go of the windows they were laid over (before the toolkit shuts down).
   void close_all();
 
@@ -76,14 +79,26 @@ class BrowserViewsGtk final : public BrowserViews {
   static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data);
   static gboolean on_load_failed(WebKitWebView* web_view, WebKitLoadEvent event, gchar* uri, GError* error,
                                  gpointer data);
-  static gboolean on_page_message(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
-                                  gpointer data);
+  static void on_loading_changed(WebKitWebView* web_view, GParamSpec* property, gpointer data);
+  static gboolean on_decide_policy(WebKitWebView* web_view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data);
+  static gboolean on_script_dialog(WebKitWebView* web_view, WebKitScriptDialog* dialog, gpointer data);
+  static void on_download_started(WebKitNetworkSession* session, WebKitDownload* download, gpointer self);
+  // Makes the views' context and session, once.
+  void ensure_engine();
+  void refuse_navigation(View& view, const std::string& address);
+  void refuse_download(View* view, const std::string& address);
+  void restart(View& view);
+  void run_call(View& view, const std::string& body, ScriptDone done);
   static void on_standalone_destroyed(GtkWidget* window, gpointer data);
   static void on_overlay_finalized(gpointer self, GObject* overlay);
 
   OverlayLookup overlays_;
-  const Dispatcher& dispatcher_;
   BrowserViewsGtkOptions options_;
+  Owned<WebKitWebContext> context_;
+  Owned<WebKitNetworkSession> session_;
+  // Timers and script answers that outlive this object find it gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   LoadObserver load_observer_;
   std::map<std::string, std::unique_ptr<View>, std::less<>> views_;
   std::set<GtkOverlay*> watched_overlays_;

@@ -84,8 +84,6 @@ void on_activate(GtkApplication* app, gpointer data) {
     return;
   }
   state->window = std::make_unique<gtk::MainWindow>(app, *state->host, state->options);
-  // Browser views share the main view's context, which serves the app's own scheme.
-  state->views->use_context(state->window->context(), state->window->network_session());
   gtk::watch_window_focus(*state->window, state->host->events());
 }
 
@@ -134,13 +132,11 @@ class DesktopGtk final : public Desktop {
  public:
   explicit DesktopGtk(Host& host) {
     state_.host = &host;
-    // Nothing here touches the display: the views only take their context
-    // once the main window exists.
-    state_.views = std::make_unique<gtk::BrowserViewsGtk>(
-        [this](std::string_view label) -> GtkOverlay* {
-          return state_.window && label == state_.window->label() ? state_.window->overlay() : nullptr;
-        },
-        host.dispatcher());
+    // Nothing here touches the display: the views make their own web context
+    // and session (nothing shared with the main view) with the first view.
+    state_.views = std::make_unique<gtk::BrowserViewsGtk>([this](std::string_view label) -> GtkOverlay* {
+      return state_.window && label == state_.window->label() ? state_.window->overlay() : nullptr;
+    });
   }
 
   DesktopServices services() override {

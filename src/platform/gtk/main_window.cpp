@@ -3,6 +3,7 @@
 #include "app/app_config.h"
 #include "app/folders.h"
 #include "facilities/log/logger.h"
+#include "facilities/log/throttle.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/event_emitter.h"
@@ -33,6 +34,23 @@ Owned<WebKitNetworkSession> make_session(WebKitWebContext* context, bool automat
   return adopt(webkit_network_session_new(storage.c_str(), cache.c_str()));
 }
 
+// An injected form, meta refresh or script must not move the app's own view to
+// another site: it keeps to the front end's pages. (Links the user clicks open
+// in the desktop's browser through the opener, never in this view.)
+gboolean on_main_view_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                             gpointer start_uri) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  static log::Throttle refused(kLog, log::Level::Warn);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri != nullptr ? uri : "";
+  if (is_front_end_uri(address, *static_cast<const std::string*>(start_uri))) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  refused.write("the main view refused to open '" + address + "'");
+  return TRUE;
+}
+
 WebKitWebView* automation_view_for(WebKitAutomationSession*, gpointer view) { return WEBKIT_WEB_VIEW(view); }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
@@ -52,6 +70,12 @@ bool is_front_end_uri(const std::string& uri, const std::string& start_uri) {
   if (uri.rfind(app_origin + "/", 0) == 0 || uri == app_origin) return true;
   std::string start_origin = origin_of(start_uri);
   return start_origin != app_origin && (uri.rfind(start_origin + "/", 0) == 0 || uri == start_origin);
+}
+
+void keep_to_front_end(WebKitWebView* view, const std::string& start_uri) {
+  g_signal_connect_data(
+      view, "decide-policy", G_CALLBACK(on_main_view_policy), new std::string(start_uri),
+      [](gpointer start, GClosure*) { delete static_cast<std::string*>(start); }, GConnectFlags(0));
 }
 
 MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions& options)
@@ -79,6 +103,7 @@ MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions&
     webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script.get());
   }
 
+  keep_to_front_end(view, options.start_uri);
   std::string start = options.start_uri;
   attach_bridge(view, host.dispatcher(), label_,
                 [start](const std::string& uri) { return is_front_end_uri(uri, start); });

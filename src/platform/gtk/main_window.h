@@ -53,4 +53,8 @@ class MainWindow {
 // development server when the app was started against it).
 bool is_front_end_uri(const std::string& uri, const std::string& start_uri);
 
+// Keeps the view on the front end's pages: every other navigation, of any
+// frame, by any means (a form, a meta refresh, a script), is refused and logged.
+void keep_to_front_end(WebKitWebView* view, const std::string& start_uri);
+
 }  // namespace gw::platform::gtk
