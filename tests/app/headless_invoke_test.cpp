@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -75,14 +76,17 @@ TEST(HeadlessInvokeTest, ErrorsGoToStandardErrorWithANonZeroExit) {
 
 namespace {
 
-// A database that cannot be opened stops the start-up before any window exists.
+// A database that cannot be opened stops the start-up before any window exists. The database is opened once
+// the app has registered as the one running instance, which takes the display and a session bus: a private
+// bus, so that no other instance on the machine takes the start-up over.
 TEST(StartupTest, AnUnusableDatabaseIsFatalWithAClearMessage) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   gw::test::TempDir tmp("startup");
   std::filesystem::create_directories(tmp / "app.gridwren.desktop" / "gridwren_local.db");  // a folder where the file should be
   const std::string dir = tmp.path().string();
-  auto [exit_code, out] = gw::test::run_program("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + dir +
+  auto [exit_code, out] = gw::test::run_program("dbus-run-session -- env -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + dir +
                                                 " XDG_STATE_HOME=" + dir + " XDG_DATA_HOME=" + dir +
-                                                " " GRIDWREN_BINARY " 2>&1");
+                                                " XDG_CACHE_HOME=" + dir + " " GRIDWREN_BINARY " 2>&1");
   EXPECT_EQ(exit_code, 1);
   EXPECT_NE(out.find("Grid Wren cannot start: the local database could not be opened: "), std::string::npos) << out;
   EXPECT_EQ(out.find("main window opened"), std::string::npos) << out;

@@ -141,13 +141,14 @@ TEST_F(EngineProcess, EveryCommandHasATimeLimit) {
 
 TEST_F(EngineProcess, FileCommandsStopAtTheTimeLimitAndLeaveNothing) {
   std::string text = "id,name,score\n";
-  for (int i = 0; i < 300000; ++i)
+  for (int i = 0; i < 150000; ++i)
     text += std::to_string(i) + ",name " + std::to_string(i) + "," + std::to_string(i % 97) + ".5\n";
-  ASSERT_LT(text.size(), 8u << 20);  // no reading allowance: the limit is the setting
+  ASSERT_LT(2 * text.size(), 8u << 20);  // no reading allowance, even for the join of two: the limit is the setting
   const std::string input = write("rows.csv", text);
   const std::string out = path("out");
   std::filesystem::create_directory(out);
-  ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "0.05", 1);
+  // A limit far shorter than any of these commands can take, even on an idle machine.
+  ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "0.001", 1);
   const struct {
     std::string command;
     json args;
