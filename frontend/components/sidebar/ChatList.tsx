@@ -18,10 +18,23 @@ export function ChatList() {
   const loading = useDataStore((s) => s.isChatLoading);
   const listsLoaded = useSidebarStore((s) => s.listsLoaded);
   const currentChatId = useChatStore((s) => s.currentChatId);
+  const chatTitle = useChatStore((s) => s.chatTitle);
   const [pendingDelete, setPendingDelete] = useState<string | null>(null);
 
   // Entries already shown stay while a reload runs, so the list does not jump.
   if (chats.length === 0 && (loading || !listsLoaded)) return <ListLoading text="Loading chats..." />;
+  // A new chat is saved with its first message; until then the chat screen shows it, and so does the list.
+  if (chats.length === 0 && pathname === "/chats" && currentChatId === null) {
+    return (
+      <ul aria-label="Chats" className="flex flex-col gap-0.5 px-2 pb-2">
+        <ListRow selected onOpen={() => {}}>
+          <span className="truncate" data-selectable>
+            {chatTitle}
+          </span>
+        </ListRow>
+      </ul>
+    );
+  }
   if (chats.length === 0) {
     return (
       <EmptyState icon={MessagesSquare} title="No chats yet" description="Start a new conversation to begin chatting with AI assistants.">

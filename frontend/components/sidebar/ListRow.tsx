@@ -5,9 +5,10 @@ import { cn } from "../ui/cn";
 
 export interface ListRowProps {
   selected: boolean;
-  deleteLabel: string;
+  /** Without these the entry cannot be deleted (the open chat that is not saved yet). */
+  deleteLabel?: string;
   onOpen(): void;
-  onDelete(): void;
+  onDelete?(): void;
   children: ReactNode;
 }
 
@@ -27,17 +28,19 @@ export function ListRow({ selected, deleteLabel, onOpen, onDelete, children }: L
       >
         {children}
       </button>
-      <button
-        type="button"
-        aria-label={deleteLabel}
-        onClick={onDelete}
-        className={cn(
-          "absolute top-1/2 right-1 flex size-6 -translate-y-1/2 cursor-default items-center justify-center rounded text-muted-foreground opacity-0 transition-opacity duration-150 group-hover:opacity-100 group-focus-within:opacity-100 hover:bg-danger/10 hover:text-danger focus-visible:opacity-100",
-          focusRing,
-        )}
-      >
-        <Trash2 aria-hidden className="size-3.5" />
-      </button>
+      {onDelete && (
+        <button
+          type="button"
+          aria-label={deleteLabel}
+          onClick={onDelete}
+          className={cn(
+            "absolute top-1/2 right-1 flex size-6 -translate-y-1/2 cursor-default items-center justify-center rounded text-muted-foreground opacity-0 transition-opacity duration-150 group-hover:opacity-100 group-focus-within:opacity-100 hover:bg-danger/10 hover:text-danger focus-visible:opacity-100",
+            focusRing,
+          )}
+        >
+          <Trash2 aria-hidden className="size-3.5" />
+        </button>
+      )}
     </li>
   );
 }

@@ -219,7 +219,10 @@ describe("shortcuts on the screens with the sidebar", () => {
     press("n");
     press("2");
     await waitFor(() => expect(app.path()).toBe("/chats"));
-    await screen.findByText("No chats yet");
+    // The chat screen shows a new chat, not saved yet: the list shows it too, never "No chats yet".
+    await waitFor(() => expect(listEntries("Chats")).toEqual(["Untitled Chat"]));
+    expect(screen.queryByText("No chats yet")).toBeNull();
+    expect(screen.queryByRole("button", { name: /^Delete chat/ })).toBeNull();
     expect(count("SELECT count(*) AS n FROM chats")).toBe(0);
 
     press("n");
@@ -236,7 +239,7 @@ describe("shortcuts on the screens with the sidebar", () => {
 
   it("Ctrl+N reports a chat that could not be created", async () => {
     renderApp("/chats");
-    await screen.findByText("No chats yet");
+    await waitFor(() => expect(listEntries("Chats")).toEqual(["Untitled Chat"]));
     sql("DROP TABLE chats");
     press("n");
     expect(await screen.findByText("Failed to create new chat")).toBeTruthy();
