@@ -165,7 +165,7 @@ std::string linked_file_path(const std::string& path) {
   std::string name = std::to_string(++counter) + "-" + std::to_string(::getpid());
   const std::string ext = target.extension().string();
   if (ext.find_first_of("*?[]{}\\") == std::string::npos) name += ext;
-  const std::string link = (links / name).string();
+  std::string link = (links / name).string();
   if (::symlink(target.c_str(), link.c_str()) != 0) return path;
   if (job::Job* j = job::current()) j->add_link(link);
   return link;
