@@ -69,13 +69,17 @@ bench_query() {
   # Warm calls and DuckDB's runs are not paired: compare the slowest warm call with DuckDB's fastest run.
   local warm_worst
   warm_worst=$(awk -v w="$(echo "$warm" | awk -F' / ' '{print $3}')" -v d="$(echo "$duck_s" | awk -F' / ' '{print $1}')" 'BEGIN {printf "%.2f", w / d}')
-  ROWS_OUT+=("| $label | $app_s | $warm | $duck_s | $ratio_s | $warm_worst |")
+  local warm_median
+  warm_median=$(awk -v w="$(median_of "$warm")" -v d="$(median_of "$duck_s")" 'BEGIN {printf "%.2f", w / d}')
+  ROWS_OUT+=("| $label | $app_s | $warm | $duck_s | $ratio_s | $warm_median | $warm_worst |")
   local worst; worst=$(echo "$ratio_s" | awk -F' / ' '{print $3}')
   TARGETS+=("| $label, cold: at most 1.3 × DuckDB alone, every run | worst $worst × | $(awk -v r="$worst" 'BEGIN {print (r <= 1.3) ? "met" : "not met"}') |")
   TARGETS+=("| $label, warm engine: at most 1.3 × DuckDB alone, every call | worst $warm_worst × | $(awk -v r="$warm_worst" 'BEGIN {print (r <= 1.3) ? "met" : "not met"}') |")
 }
 
 echo "timing SQL over Parquet"
+# What one --invoke process costs with no file at all: host start, engine start, exit.
+FLOOR=$(for _ in $(seq "$RUNS"); do timed "${APP[@]}" execute_sql '{"csvData":"a\n1\n","sql":"SELECT 1 AS x"}'; done | spread)
 bench_query "GROUP BY category" "SELECT category, COUNT(*) AS n, AVG(amount) AS avg_amount, SUM(qty) AS total_qty FROM data GROUP BY category ORDER BY category"
 bench_query "count(*)" "SELECT count(*) AS n FROM data"
 
@@ -89,11 +93,13 @@ min / median / max in milliseconds. "Cold" is the wall time of one \`${APP[*]} e
 engine start, query, exit); "warm" the round trip of calls 2..$((RUNS + 1)) in one \`gw_table_invoke --times\` process;
 "DuckDB alone" the wall time of one process of the same libduckdb ($(cat "$ROOT/third_party/duckdb/VERSION"), default threads) opening an
 in-memory database and running the query over \`read_parquet\`. "Cold ratio" is cold / DuckDB alone, run by run
-(the two alternate); "warm, worst" the slowest warm call over DuckDB's fastest run.
+(the two alternate); "warm, median" the warm median over DuckDB's median; "warm, worst" the slowest warm call
+over DuckDB's fastest run. The "no file" row is the floor of one --invoke process.
 
-| query | Grid Wren cold | Grid Wren warm engine | DuckDB alone | cold ratio | warm, worst |
-|---|---|---|---|---|---|
+| query | Grid Wren cold | Grid Wren warm engine | DuckDB alone | cold ratio | warm, median | warm, worst |
+|---|---|---|---|---|---|---|
 $(printf '%s\n' "${ROWS_OUT[@]}")
+| no file: \`SELECT 1\` over two-line csvData | $FLOOR | | | | | |
 
 | target | figure | verdict |
 |---|---|---|
