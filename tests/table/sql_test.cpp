@@ -268,8 +268,9 @@ TEST_F(Sql, TheQuerySeesOnlyItsTable) {
     // Through the command: refused before it reaches the engine.
     for (const auto& sql : attacks)
       EXPECT_FALSE(invoke("execute_sql", {{"inputPath", own}, {"sql", sql}}).ok()) << own << ": " << sql;
-    EXPECT_EQ(invoke("execute_sql", {{"inputPath", own}, {"sql", "SELECT sum(n) AS s FROM data"}}).value()["csvData"],
-              "s\n10\n");
+    auto answer = invoke("execute_sql", {{"inputPath", own}, {"sql", "SELECT sum(n) AS s FROM data"}});
+    ASSERT_TRUE(answer.ok()) << own << ": " << answer.error();
+    EXPECT_EQ(answer.value()["csvData"], "s\n10\n") << own;
     // And the engine itself refuses them once locked, even without the statement check.
     auto opened = analytics::SqlSandbox::open();
     ASSERT_TRUE(opened.ok());
