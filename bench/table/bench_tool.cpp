@@ -21,7 +21,9 @@ bool run(duckdb_connection con, const std::string& sql) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_tool generate <dir> <rows> | bench_tool duckdb-query <csv> <sql>\n");
+    std::fprintf(stderr,
+                 "usage: bench_tool generate <dir> <rows> | bench_tool generate-parquet <file> <rows>\n"
+                 "       bench_tool duckdb-query <csv> <sql> | bench_tool duckdb-parquet <parquet> <sql>\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
   if (duckdb_open_ext(nullptr, &db, config, &error) != DuckDBSuccess) return 1;
   duckdb_connection con;
   duckdb_connect(db, &con);
-  if (mode == "generate") {
+  if (mode == "generate" || mode == "generate-parquet") {
     const std::string dir = argv[2];
     const std::string rows = argc > 3 ? argv[3] : "10000000";
     // Mixed types: integers, decimals, booleans, date-like text, short and quoted text.
@@ -47,8 +49,11 @@ int main(int argc, char** argv) {
         "(i % 3 = 0) AS active, "
         "strftime(DATE '2020-01-01' + CAST(i % 1500 AS INTEGER), '%Y-%m-%d') AS day, "
         "CASE WHEN i % 10 = 0 THEN 'item, \"special\" #' || i ELSE 'item ' || i END AS label "
-        "FROM range(" + rows + ") t(i)";
+        "FROM range(" +
+        rows + ") t(i)";
     if (!run(con, table)) return 1;
+    // Only the one Parquet file, named by the caller.
+    if (mode == "generate-parquet") return run(con, "COPY gen TO '" + dir + "' (FORMAT parquet)") ? 0 : 1;
     if (!run(con, "COPY gen TO '" + dir + "/data.csv' (FORMAT csv, HEADER true)")) return 1;
     if (!run(con, "COPY gen TO '" + dir + "/data.parquet' (FORMAT parquet)")) return 1;
     if (!run(con, "COPY gen TO '" + dir + "/data.jsonl' (FORMAT json)")) return 1;
@@ -56,7 +61,15 @@ int main(int argc, char** argv) {
   } else if (mode == "duckdb-query") {
     // The same reader the app uses for a file: header, ',' and '"', strict.
     std::string sql = argv[3];
-    const std::string from = "read_csv('" + std::string(argv[2]) + "', header = true, delim = ',', quote = '\"', strict_mode = true)";
+    const std::string from =
+        "read_csv('" + std::string(argv[2]) + "', header = true, delim = ',', quote = '\"', strict_mode = true)";
+    for (auto pos = sql.find("FROM data"); pos != std::string::npos; pos = sql.find("FROM data", pos))
+      sql.replace(pos, 9, "FROM " + from), pos += from.size();
+    if (!run(con, sql)) return 1;
+  } else if (mode == "duckdb-parquet") {
+    // The file read in place, as execute_sql's view over a Parquet file does.
+    std::string sql = argv[3];
+    const std::string from = "read_parquet('" + std::string(argv[2]) + "')";
     for (auto pos = sql.find("FROM data"); pos != std::string::npos; pos = sql.find("FROM data", pos))
       sql.replace(pos, 9, "FROM " + from), pos += from.size();
     if (!run(con, sql)) return 1;

@@ -175,6 +175,8 @@ WARM_MAX_PQ=$(printf '%s\n' "${WARM_ROWS[@]}" | grep '| Parquet' | awk -F'|' '{p
 R_SPLIT=$(ratio "$SPLIT" "$READ_ONCE")
 SIZE=$(stat -c %s "$CSV")
 
+# The section bench/table/parquet_sql.sh writes outlives this run.
+KEPT=$(awk '/^<!-- parquet-sql/,/^<!-- \/parquet-sql -->/' "$OUT" 2>/dev/null || true)
 cat > "$OUT" <<MD
 # Table engine benchmark
 
@@ -242,5 +244,6 @@ ${INVOKE[*]} split_table '{"inputPath":"$CSV","outputDir":"$PARTS","numSplits":1
 $TOOL duckdb-query $CSV "SELECT count(*) FROM (SELECT * FROM data)"
 \`\`\`
 MD
+if [ -n "$KEPT" ]; then printf '\n%s\n' "$KEPT" >> "$OUT"; fi
 echo "wrote $OUT"
 cat "$OUT"

@@ -1,5 +1,6 @@
 // The engine process: inputs that crash, hang or exhaust the engine answer
 // with an error while the host keeps serving, and the next command works.
+#include "commands/table/engine/duck.h"
 #include "commands/table/engine_process/engine_client.h"
 #include "commands/table/engine_process/texts.h"
 #include "table_harness.h"
@@ -90,11 +91,14 @@ TEST_F(EngineProcess, AnEngineThatDiesMidJobAnswersAndIsReplaced) {
 }
 
 // A file's first query reads it whole before the SQL runs: that reading is
-// allowed for by the file's size, and only a file input gets the allowance.
+// allowed for by the file's size, and only a file input gets the allowance;
+// a Parquet file is read in place by the query and gets none.
 TEST_F(EngineProcess, FileQueriesGetAReadingAllowanceBySize) {
   ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "2", 1);
   const std::string big = write("big.csv", "a\n1\n");
   std::filesystem::resize_file(big, (20u << 20) + 1);  // two whole 8 MiB steps
+  const std::string big_parquet = write("big.PARQUET", "");
+  std::filesystem::resize_file(big_parquet, (20u << 20) + 1);
   const struct {
     json args;
     std::chrono::milliseconds limit;
@@ -102,6 +106,7 @@ TEST_F(EngineProcess, FileQueriesGetAReadingAllowanceBySize) {
       {{{"csvData", "a\n1\n"}}, std::chrono::seconds(2)},
       {{{"inputPath", write("small.csv", "a\n1\n")}}, std::chrono::seconds(2)},
       {{{"inputPath", big}}, std::chrono::seconds(4)},
+      {{{"inputPath", big_parquet}}, std::chrono::seconds(2)},
       {{{"inputPath", path("missing.csv")}}, std::chrono::seconds(2)},
       {{{"inputPath", 7}}, std::chrono::seconds(2)},
   };
@@ -195,6 +200,44 @@ TEST_F(EngineProcess, MemoryCeilingEndsInAnErrorNotACrash) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().find("the table engine stopped"), std::string::npos) << r.error();
   EngineClient::shared().end_engine();
+  expect_engine_serves();
+}
+
+// A Parquet file is queried in place: an aggregate over one whose rows are
+// several times the engine's memory ceiling answers, where holding the rows
+// (as a DISTINCT over the wide column must) runs out of memory.
+TEST_F(EngineProcess, AParquetFileLargerThanTheMemoryCeilingIsAggregated) {
+  constexpr std::uint64_t kRows = 4000000;
+  const std::string pq = path("wide.parquet");
+  {
+    // About 400 MB of rows, under 10 MB on disk; the engine's ceiling is 256 MB.
+    auto session = engine::open_session();
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE((*session)
+                    ->exec("COPY (SELECT i AS n, i % 7 AS g, repeat('x', 90) || i AS s FROM range(" +
+                           std::to_string(kRows) + ") t(i)) TO " + engine::sql_literal(pq) +
+                           " (FORMAT parquet, COMPRESSION zstd)")
+                    .ok());
+  }
+  std::uint64_t count[7] = {}, sum[7] = {};
+  for (std::uint64_t i = 0; i < kRows; ++i) ++count[i % 7], sum[i % 7] += i;
+  std::string expected = "g,c,total,w\n";
+  for (int g = 0; g < 7; ++g)
+    expected += std::to_string(g) + "," + std::to_string(count[g]) + "," + std::to_string(sum[g]) + ",97\n";
+
+  EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 512});
+  EngineClient::shared().end_engine();
+  auto r = invoke("execute_sql", {{"inputPath", pq},
+                                  {"sql",
+                                   "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data "
+                                   "GROUP BY g ORDER BY g"}});
+  auto held = invoke("execute_sql", {{"inputPath", pq}, {"sql", "SELECT count(*) FROM (SELECT DISTINCT s FROM data)"}});
+  EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 0});
+  EngineClient::shared().end_engine();
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value()["csvData"], expected);
+  ASSERT_FALSE(held.ok());
+  EXPECT_NE(held.error().find("memory"), std::string::npos) << held.error();
   expect_engine_serves();
 }
 

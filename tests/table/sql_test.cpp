@@ -5,6 +5,7 @@
 #include "table_harness.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace gw::table::testing {
 namespace {
@@ -155,6 +156,15 @@ TEST_F(Sql, EveryFileKindIsATable) {
                     .ok());
   }
   std::filesystem::copy_file(pq, path("report[1].parquet"));
+  {
+    auto session = engine::open_session();
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE((*session)
+                    ->exec("COPY (SELECT DATE '2024-01-02' AS d, 12.5::DECIMAL(5, 2) AS m, TIMESTAMP '2024-01-02 "
+                           "03:04:05' AS ts, 'a,b' AS s, 7::SMALLINT AS i, NULL::DOUBLE AS x) TO " +
+                           engine::sql_literal(path("typed.parquet")) + " (FORMAT parquet)")
+                    .ok());
+  }
   const std::string deep = std::string(600, '[') + std::string(600, ']');
   std::filesystem::create_directory(path("folder.json"));
   struct Case {
@@ -162,6 +172,11 @@ TEST_F(Sql, EveryFileKindIsATable) {
   } cases[] = {
       {"t.parquet", "", "SELECT sum(n) AS s, count(*) FILTER (WHERE even) AS e FROM data", "s,e\n10,3\n", ""},
       {"report[1].parquet", "", "SELECT sum(n) AS s FROM data", "s\n10\n", ""},
+      {"typed.parquet", "",
+       "SELECT typeof(d) AS td, typeof(m) AS tm, typeof(ts) AS tts, typeof(i) AS ti, typeof(x) AS tx, * FROM data",
+       "td,tm,tts,ti,tx,d,m,ts,s,i,x\nDATE,\"DECIMAL(5,2)\",TIMESTAMP,SMALLINT,DOUBLE,2024-01-02,12.50,2024-01-02 "
+       "03:04:05,\"a,b\",7,\n",
+       ""},
       {"t.json", R"([{"n": 1, "s": "a"}, {"n": 2, "s": "b,c"}])", "SELECT n, s FROM data ORDER BY n",
        "n,s\n1,a\n2,\"b,c\"\n", ""},
       {"wrapped.json", R"({"rows": [{"n": 5}, {"n": 6}]})", "SELECT sum(n) AS s FROM data", "s\n11\n", ""},
@@ -199,39 +214,80 @@ TEST_F(Sql, EveryFileKindIsATable) {
   EXPECT_EQ(bad.ok() ? "" : bad.error().substr(0, 38), "[bad.parquet] Failed to read Parquet: ");
 }
 
+// The same attacks over every way `data` is made: a table read from a CSV
+// file, and a view over a Parquet file, whose one file the engine still opens
+// while the query runs (and must be the only one it can).
 TEST_F(Sql, TheQuerySeesOnlyItsTable) {
   const std::string csv = write("t.csv", series_csv(5));
-  const std::string original = read(csv);
+  const std::string pq = path("t.parquet");
+  const std::string other_pq = path("secret.parquet");
+  {
+    auto session = engine::open_session();
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE((*session)
+                    ->exec("COPY (SELECT * FROM range(5) t(n)) TO " + engine::sql_literal(pq) + " (FORMAT parquet)")
+                    .ok());
+    ASSERT_TRUE(
+        (*session)->exec("COPY (SELECT 'hidden' AS k) TO " + engine::sql_literal(other_pq) + " (FORMAT parquet)").ok());
+  }
   const std::string other = write("secret.csv", "k\nhidden\n");
   const std::string target = path("stolen.csv");
   const std::string attached = path("x.duckdb");
-  const std::string attacks[] = {
-      "COPY data TO '" + target + "'",
-      "COPY data TO '" + csv + "' (USE_TMP_FILE false)",
-      "SELECT * FROM read_csv('" + other + "')",
-      "ATTACH '" + attached + "'",
-      "INSTALL httpfs",
-      "LOAD httpfs",
-      "SET enable_external_access = true",
-      // Text that would close the wrapper the answer is streamed through.
-      "SELECT 1) AS x; COPY data TO '" + target + "'; SELECT * FROM (SELECT 1",
+  const std::string folder = dir_.string();
+  struct Input {
+    std::string file;
+    std::function<Result<bool>(analytics::SqlSandbox&)> load;
+  } inputs[] = {
+      {csv, [&](analytics::SqlSandbox& s) { return s.load_csv_file(csv); }},
+      {pq, [&](analytics::SqlSandbox& s) { return s.view_over_parquet(pq); }},
   };
-  // Through the command: refused before it reaches the engine.
-  for (const auto& sql : attacks) EXPECT_FALSE(invoke("execute_sql", {{"inputPath", csv}, {"sql", sql}}).ok()) << sql;
-  // And the engine itself refuses them once locked, even without the statement check.
-  auto opened = analytics::SqlSandbox::open();
-  ASSERT_TRUE(opened.ok());
-  analytics::SqlSandbox* sandbox = &opened.value();
-  ASSERT_TRUE(sandbox->load_csv_file(csv).ok());
-  ASSERT_TRUE(sandbox->lock_down().ok());
-  for (const auto& sql : attacks) {
-    if (sql.find(csv) != std::string::npos) continue;  // the table's own file stays readable to the engine
-    EXPECT_FALSE(sandbox->connection().exec(sql).ok()) << sql;
+  for (const auto& input : inputs) {
+    const std::string& own = input.file;
+    const std::string original = read(own);
+    const std::string attacks[] = {
+        "COPY data TO '" + target + "'",
+        "COPY data TO '" + own + "' (USE_TMP_FILE false)",
+        "SELECT * FROM read_csv('" + other + "')",
+        "SELECT * FROM read_parquet('" + other_pq + "')",
+        // Other spellings and patterns that would reach another file.
+        "SELECT * FROM read_parquet('" + folder + "/*.parquet')",
+        "SELECT * FROM read_parquet('" + folder + "/./secret.parquet')",
+        "SELECT * FROM read_parquet('" + own + "/../secret.parquet')",
+        "SELECT * FROM glob('" + folder + "/*')",
+        "SELECT * FROM query('COPY (SELECT 1) TO ''" + own + "'' (USE_TMP_FILE false)')",
+        "ATTACH '" + attached + "'",
+        "ATTACH '" + own + "' AS again",
+        "INSTALL httpfs",
+        "LOAD httpfs",
+        "SET enable_external_access = true",
+        "SET allowed_paths = ['" + other_pq + "']",
+        "SET allowed_directories = ['" + folder + "']",
+        // Text that would close the wrapper the answer is streamed through.
+        "SELECT 1) AS x; COPY data TO '" + target + "'; SELECT * FROM (SELECT 1",
+    };
+    // Through the command: refused before it reaches the engine.
+    for (const auto& sql : attacks)
+      EXPECT_FALSE(invoke("execute_sql", {{"inputPath", own}, {"sql", sql}}).ok()) << own << ": " << sql;
+    auto answer = invoke("execute_sql", {{"inputPath", own}, {"sql", "SELECT sum(n) AS s FROM data"}});
+    ASSERT_TRUE(answer.ok()) << own << ": " << answer.error();
+    EXPECT_EQ(answer.value()["csvData"], "s\n10\n") << own;
+    // And the engine itself refuses them once locked, even without the statement check.
+    auto opened = analytics::SqlSandbox::open();
+    ASSERT_TRUE(opened.ok());
+    analytics::SqlSandbox* sandbox = &opened.value();
+    ASSERT_TRUE(input.load(*sandbox).ok()) << own;
+    ASSERT_TRUE(sandbox->lock_down().ok());
+    for (const auto& sql : attacks) {
+      // Only the statement check keeps a write or attach naming the input's
+      // own file from the engine, which must open that file for a view.
+      if (sql.find("'" + own + "'") != std::string::npos) continue;
+      EXPECT_FALSE(sandbox->connection().exec(sql).ok()) << own << ": " << sql;
+    }
+    EXPECT_TRUE(sandbox->connection().exec("SELECT count(*) FROM data").ok());
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(attached));
+    EXPECT_EQ(read(own), original) << own;
   }
-  EXPECT_TRUE(sandbox->connection().exec("SELECT count(*) FROM data").ok());
-  EXPECT_FALSE(std::filesystem::exists(target));
-  EXPECT_FALSE(std::filesystem::exists(attached));
-  EXPECT_EQ(read(csv), original);
 }
 
 // Every function and clause the SQL generator names must run here.

@@ -48,7 +48,8 @@ std::string suggest_only_data(std::string text) {
 
 // Parquet, JSON and JSON Lines inputs are read by the reader of their kind
 // (with the same checks as paging them); any other extension is CSV.
-// With a `copy_path`, the table goes into a columnar copy there instead of into memory.
+// With a `copy_path`, the table goes into a columnar copy there instead of into
+// memory; a Parquet input is a view over its file either way.
 Result<bool> read_file_into(SqlSandbox& sandbox, const std::string& path, const std::string& copy_path = "") {
   using R = Result<bool>;
   const std::string name = "[" + file_name_or_path(path) + "] ";
@@ -63,9 +64,10 @@ Result<bool> read_file_into(SqlSandbox& sandbox, const std::string& path, const 
   ::close(fd);
   switch (kind) {
     case FileKind::Parquet: {
+      // Parquet is never copied (load_file): `data` is a view over the file.
       std::error_code ec;
       const std::string absolute = std::filesystem::absolute(path, ec).string();
-      if (auto ok = sandbox.load_with_reader(engine::parquet_reader(absolute), copy_path); !ok)
+      if (auto ok = sandbox.view_over_parquet(absolute); !ok)
         return R::failure(name + "Failed to read Parquet: " + engine_text(ok.error()));
       return true;
     }

@@ -91,18 +91,31 @@ Result<bool> SqlSandbox::load_copy(const std::string& copy_file) {
   return ok;
 }
 
+Result<bool> SqlSandbox::view_over_parquet(const std::string& absolute_path) {
+  const std::string file = engine::linked_file_path(absolute_path);
+  if (auto ok = session_->exec("CREATE VIEW data AS SELECT * FROM read_parquet(" + engine::sql_literal(file) + ")");
+      !ok)
+    return ok;
+  readable_paths_.push_back(file);
+  return true;
+}
+
 Result<bool> SqlSandbox::lock_down() {
   if (auto ok = install_dialect_macros(*session_.con); !ok) return ok;
   std::string paths = "[";
   for (std::size_t i = 0; i < readable_paths_.size(); ++i)
     paths += (i ? ", " : "") + engine::sql_literal(readable_paths_[i]);
   paths += "]";
+  // The engine admits exactly these paths (compared as text: no glob, no
+  // "..", no other spelling) once external access is off, and only a path
+  // set before that; the locked configuration keeps the list as it is.
   if (!readable_paths_.empty()) {
     if (auto ok = session_->exec("SET allowed_paths = " + paths); !ok) return ok;
   }
-  // `data` is loaded: the query needs no file at all. The engine lets SQL
-  // read its spill folder even without external access, so the query runs
-  // without one (it works in memory, under the engine's memory limit).
+  // Apart from a Parquet view's one file, the query needs no file at all. The
+  // engine lets SQL read its spill folder even without external access, so the
+  // query runs without one (it works in memory, under the engine's memory
+  // limit; an aggregate over a view streams the file through that limit).
   for (const char* setting : {"SET temp_directory = ''", "SET enable_external_access = false",
                               "SET allow_community_extensions = false", "SET autoinstall_known_extensions = false",
                               "SET autoload_known_extensions = false", "SET lock_configuration = true"}) {

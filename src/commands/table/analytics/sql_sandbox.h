@@ -1,8 +1,9 @@
 #pragma once
 // The engine an SQL query over a table runs in. The table is loaded as
-// `data`; then file access, extension loading and configuration changes are
-// switched off and locked before any query text runs, because queries may be
-// written by a model from pages the agent read. Only one SELECT statement is
+// `data` (or, for Parquet, `data` is a view over the one file, which stays the
+// only file the engine may open); then file access, extension loading and
+// configuration changes are switched off and locked before any query text
+// runs, because queries may be written by a model from pages the agent read. Only one SELECT statement is
 // accepted; its answer streams out through the C API, so the engine itself
 // never writes a file.
 #include "app/outcome.h"
@@ -31,6 +32,12 @@ class SqlSandbox {
   // `data` as a view over the table of a columnar copy (attached read-only
   // through a link in the engine's private folder). Failure: the engine's text.
   Result<bool> load_copy(const std::string& copy_file);
+  // `data` as a view over a Parquet file, read in place by each query: the
+  // file is typed, so loading it first would only cost time and memory (and
+  // a file larger than memory could not be queried at all). lock_down leaves
+  // this one file, named through a link in the engine's private folder,
+  // readable. Failure: the engine's text (the file's footer is read here).
+  Result<bool> view_over_parquet(const std::string& absolute_path);
   Result<bool> lock_down();
 
   // Starts one SELECT; its answer streams out as text. Failure: the engine's text.

@@ -144,15 +144,19 @@ Result<Session> open_reader_session() {
   return Session{nullptr, std::move(con).value()};
 }
 
-std::string file_literal(const std::string& path) {
+std::string file_literal(const std::string& path) { return sql_literal(reader_file_path(path)); }
+
+std::string reader_file_path(const std::string& path) {
   const bool plain = path.find_first_of("*?[]{}\\") == std::string::npos;
-  if (plain) return sql_literal(path);
-  return linked_file_literal(path);
+  if (plain) return path;
+  return linked_file_path(path);
 }
 
-std::string linked_file_literal(const std::string& path) {
+std::string linked_file_literal(const std::string& path) { return sql_literal(linked_file_path(path)); }
+
+std::string linked_file_path(const std::string& path) {
   const std::string& dir = process_defaults().private_directory;
-  if (dir.empty()) return sql_literal(path);
+  if (dir.empty()) return path;
   static std::atomic<std::uint64_t> counter{0};
   std::error_code ec;
   const std::filesystem::path links = std::filesystem::path(dir) / "links";
@@ -161,10 +165,10 @@ std::string linked_file_literal(const std::string& path) {
   std::string name = std::to_string(++counter) + "-" + std::to_string(::getpid());
   const std::string ext = target.extension().string();
   if (ext.find_first_of("*?[]{}\\") == std::string::npos) name += ext;
-  const std::string link = (links / name).string();
-  if (::symlink(target.c_str(), link.c_str()) != 0) return sql_literal(path);
+  std::string link = (links / name).string();
+  if (::symlink(target.c_str(), link.c_str()) != 0) return path;
   if (job::Job* j = job::current()) j->add_link(link);
-  return sql_literal(link);
+  return link;
 }
 
 std::string sql_literal(std::string_view text) {

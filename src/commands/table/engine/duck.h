@@ -128,9 +128,13 @@ Result<Session> open_reader_session();
 // glob characters (report[1].csv would read report1.csv), so a path holding
 // any is handed over as a link with a plain name in the engine's private folder.
 std::string file_literal(const std::string& path);
+// The path file_literal names (the file itself, or its link), for settings
+// that must name exactly the file a reader opens.
+std::string reader_file_path(const std::string& path);
 // The same, always through a link in the private folder (when there is one),
 // so that the engine's catalog never shows where the file really is.
 std::string linked_file_literal(const std::string& path);
+std::string linked_file_path(const std::string& path);
 
 // SQL text for a string literal ('it''s') and for an identifier ("a""b").
 std::string sql_literal(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "app/folders.h"
 #include "commands/table/common/cache_dir.h"
+#include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/engine_process/channel.h"
 #include "commands/table/engine_process/protocol.h"
@@ -358,6 +359,11 @@ constexpr std::uintmax_t kScanPerSecond = 64u << 20;
 }  // namespace
 
 std::chrono::milliseconds sql_time_limit_for(const json& args) {
+  // A Parquet input is queried in place, with nothing read before the query.
+  if (args.is_object() && args.contains("inputPath") && args["inputPath"].is_string()) {
+    const auto ext = extension_of(args["inputPath"].get<std::string>());
+    if (ext && ext->kind == FileKind::Parquet) return sql_time_limit();
+  }
   return with_allowance(sql_time_limit(), input_bytes(args, "inputPath"), kParsePerSecond);
 }
 

@@ -64,7 +64,8 @@ std::chrono::milliseconds sql_time_limit();
 // file's size and not to the query: that reading gets a second per whole
 // 8 MiB on top of the limit, so that a big file's first question is
 // not stopped before it is asked (and its copy, left unwritten, would be read
-// again by every later question). A file that cannot be read adds nothing.
+// again by every later question). A file that cannot be read adds nothing, nor
+// does a Parquet file, which a query reads in place.
 std::chrono::milliseconds sql_time_limit_for(const json& args);
 
 // The time limit of any table command. Every command is bounded by the same
