@@ -1,5 +1,6 @@
 // The one file a message may carry: its kind, how it is stored, and how it travels to the model.
 import type { FilePart, TextPart } from "ai";
+import { mediaTypeOf } from "../agents/files/attachments";
 
 export type AttachmentType = "image" | "pdf";
 
@@ -22,18 +23,6 @@ export const baseName = (path: string) => path.split(/[\\/]/).pop() ?? path;
 export function attachmentFor(path: string): Attachment {
   const name = baseName(path);
   return { path, name, type: extensionOf(name) === "pdf" ? "pdf" : "image" };
-}
-
-const MEDIA_TYPES: Record<string, string> = {
-  pdf: "application/pdf",
-  png: "image/png",
-  jpg: "image/jpeg",
-  jpeg: "image/jpeg",
-  webp: "image/webp",
-};
-
-export function mediaTypeFor(fileName: string): string {
-  return MEDIA_TYPES[extensionOf(fileName)] ?? "application/octet-stream";
 }
 
 export const quickActions = (type: AttachmentType) => [
@@ -66,6 +55,6 @@ export function fileTurn(text: string, file: Attachment, bytes: Uint8Array): Arr
   return [
     { type: "text", text },
     { type: "text", text: `Filename: ${file.name}` },
-    { type: "file", data: bytes, mediaType: mediaTypeFor(file.name), filename: file.name },
+    { type: "file", data: bytes, mediaType: mediaTypeOf(file.name), filename: file.name },
   ];
 }

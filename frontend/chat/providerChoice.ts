@@ -1,6 +1,6 @@
 // Which providers can serve a chat now, their models, and the selected model of each.
 import { PROVIDERS } from "../agents/providers/catalog";
-import type { ModelRecord, ProviderId } from "../store/credentials/providers";
+import { PROVIDER_FIELDS, type ModelRecord, type ProviderId } from "../store/credentials/providers";
 import { useApiKeysStore, type ApiKeysData } from "../store/credentials/useApiKeysStore";
 
 const present = (v: string | null | undefined) => typeof v === "string" && v.trim() !== "";
@@ -27,17 +27,8 @@ export function modelsOf(provider: ProviderId, keys: ApiKeysData): ModelRecord[]
   return PROVIDERS.find((p) => p.id === provider)!.models;
 }
 
-const MODEL_FIELD: Record<ProviderId, keyof ApiKeysData> = {
-  gemini: "selectedGeminiModel",
-  openai: "selectedOpenAIModel",
-  groq: "selectedGroqTextModel",
-  gridwren: "selectedGridWrenModel",
-  ollama: "selectedOllamaModel",
-  openrouter: "selectedOpenRouterModel",
-};
-
 export function selectedModelOf(provider: ProviderId, keys: ApiKeysData): string {
-  return String(keys[MODEL_FIELD[provider]] ?? "");
+  return String(keys[PROVIDER_FIELDS[provider].model] ?? "");
 }
 
 export function selectModel(provider: ProviderId, model: string): void {

@@ -1,34 +1,14 @@
-// The chat's pure rules: CSV text and file names, the preview switching, follow-ups, stored file messages, history.
+// The chat's pure rules: table sizes, the preview switching, follow-ups, stored file messages, history.
 import { describe, expect, it } from "vitest";
 import type { ChatMessage, TableSnapshot } from "../store/types";
-import { attachmentFor, mediaTypeFor, textFileContent, textFileDisplay } from "./attachments";
+import { attachmentFor, fileTurn, textFileContent, textFileDisplay } from "./attachments";
 import { previewAfterChange, tablesNewestFirst } from "./autoPreview";
-import { csvFileName, tableSize, tableToCsv } from "./csv";
 import { followUpsFor } from "./followUps";
 import { historyOf } from "./history";
 import { withoutOrphanedProgress } from "./orphanedProgress";
+import { tableSize } from "./tableSize";
 
-describe("CSV for Copy and Save", () => {
-  it("quotes every field, header included, doubles inner quotes and writes nulls as empty", () => {
-    const csv = tableToCsv(['Name "full"', "a,b", "n"], [["Ann \"A\"", "x,y", 3], ["line\nbreak", null, true]]);
-    expect(csv).toBe('"Name ""full""","a,b","n"\n"Ann ""A""","x,y","3"\n"line\nbreak","","true"');
-  });
-
-  it("pads short rows to the header", () => {
-    expect(tableToCsv(["a", "b"], [["1"]])).toBe('"a","b"\n"1",""');
-  });
-
-  it.each([
-    ["Top Stories", "top_stories.csv"],
-    ["../../etc/passwd", "______etc_passwd.csv"],
-    ["a\\b/c", "a_b_c.csv"],
-    ["Prix (€)", "prix____.csv"],
-    ["", "table.csv"],
-  ])("file name for %j is %j", (name, expected) => {
-    expect(csvFileName(name)).toBe(expected);
-    expect(csvFileName(name)).not.toMatch(/[\\/]/);
-  });
-
+describe("table size", () => {
   it.each([
     [1, 1, "1 row × 1 column"],
     [12, 3, "12 rows × 3 columns"],
@@ -80,7 +60,15 @@ describe("messages with a file", () => {
     ["a.jpeg", "image/jpeg"],
     ["a.webp", "image/webp"],
     ["a.gif", "application/octet-stream"],
-  ])("%s travels as %s", (name, type) => expect(mediaTypeFor(name)).toBe(type));
+  ])("%s travels as %s", (name, type) => {
+    const bytes = new Uint8Array([1, 2]);
+    const file = attachmentFor(`/home/u/${name}`);
+    expect(fileTurn("look", file, bytes)).toEqual([
+      { type: "text", text: "look" },
+      { type: "text", text: `Filename: ${name}` },
+      { type: "file", data: bytes, mediaType: type, filename: name },
+    ]);
+  });
 
   it("history keeps texts with content and reasoning with steps, in order, and drops file messages", () => {
     const messages: ChatMessage[] = [

@@ -5,9 +5,9 @@ import { files } from "../host/files";
 import { paths } from "../host/paths";
 import type { TableSnapshot } from "../store/types";
 import { useDBStore } from "../store/useDBStore";
-import { csvFileName, tableToCsv } from "./csv";
+import { csvFileName, toCsv } from "../workspace/csvText";
 
-export const snapshotCsv = (table: Pick<TableSnapshot, "columns" | "rows">) => tableToCsv(table.columns, table.rows);
+export const snapshotCsv = (table: Pick<TableSnapshot, "columns" | "rows">) => toCsv(table.columns, table.rows, { quoteAll: true });
 
 export async function copyTable(table: TableSnapshot): Promise<void> {
   await clipboard.writeText(snapshotCsv(table));

@@ -1,6 +1,8 @@
-// CSV text written by the front end: copies, exports and inline SQL input.
-// Headers are quoted by the same rule as values, so a column name with a
-// comma stays one column.
+// CSV text written by the front end: copies, saves, exports and inline SQL
+// input. Headers are quoted by the same rule as values, so a column name with
+// a comma stays one column. Written by hand rather than with papaparse's
+// `unparse`, which also quotes fields that start or end with a space: that
+// would change text users already copy and paste.
 import type { CellValue } from "../host/tables";
 
 const NEEDS_QUOTES = /[",\r\n]/;
@@ -19,10 +21,26 @@ export interface CsvOptions {
   quoteAll?: boolean;
 }
 
+/**
+ * The header line, then one line per row. Every row has exactly as many
+ * fields as there are columns: a short row is filled with empty fields, so
+ * each line parses back to the header's width.
+ */
 export function toCsv(columns: readonly string[], rows: readonly (readonly (CellValue | undefined)[])[], options: CsvOptions = {}): string {
   const field = options.quoteAll ? quoted : csvField;
-  const line = (cells: readonly (CellValue | undefined)[]) => cells.map(field).join(",");
-  return [line(columns), ...rows.map(line)].join(options.lineEnd ?? "\n");
+  const header = columns.map(field).join(",");
+  const line = (cells: readonly (CellValue | undefined)[]) => columns.map((_, i) => field(cells[i])).join(",");
+  return [header, ...rows.map(line)].join(options.lineEnd ?? "\n");
+}
+
+/**
+ * The file name offered when a table is saved or exported: every character
+ * other than an ASCII letter or digit becomes "_", lower-cased, ".csv" added.
+ * A table name can therefore never carry a path separator or ".." into the path.
+ */
+export function csvFileName(tableName: string): string {
+  const base = tableName.replace(/[^a-zA-Z0-9]/g, "_").toLowerCase();
+  return `${base === "" ? "table" : base}.csv`;
 }
 
 /** The rows of a page, in the order of its columns. */

@@ -1,7 +1,6 @@
 // Copy, split and export of the table screen and the landing screen's splitter.
 import type { CellValue, TableData } from "../host/tables";
-import { csvFileName } from "../chat/csv";
-import { pageRows, toCsv } from "./csvText";
+import { csvFileName, pageRows, toCsv } from "./csvText";
 
 export const SPLIT_MIN = 2;
 export const SPLIT_MAX = 100;

@@ -2,7 +2,7 @@
 import { Check, Copy, Database, Download } from "lucide-react";
 import { useEffect, useState } from "react";
 import { toast } from "sonner";
-import { tableSize } from "../../chat/csv";
+import { tableSize } from "../../chat/tableSize";
 import { catalogueIdOf, copyTable, saveTable } from "../../chat/tableActions";
 import { DataTableView } from "../grid/DataTableView";
 import { SqlDialog, type SqlTableSchema } from "../sql-dialog/SqlDialog";

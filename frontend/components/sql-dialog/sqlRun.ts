@@ -5,8 +5,7 @@
 import Papa from "papaparse";
 import type { SqlExecutionResult } from "../../host/tables";
 import type { TableType, UnifiedTable } from "../../store/types";
-import { csvFileName } from "../../chat/csv";
-import { toCsv } from "../../workspace/csvText";
+import { csvFileName, toCsv } from "../../workspace/csvText";
 
 export interface QueryResult {
   columns: string[];

@@ -4,7 +4,7 @@ import { toast } from "sonner";
 import { useShallow } from "zustand/react/shallow";
 import { providerInfo } from "../../agents/providers/catalog";
 import { Button } from "../../components/ui/Button";
-import { DEFAULT_OLLAMA_BASE_URL } from "../../store/credentials/providers";
+import { DEFAULT_OLLAMA_BASE_URL, PROVIDER_FIELDS } from "../../store/credentials/providers";
 import { logoutGridwren, refreshGridwrenApiKey } from "../../store/credentials/serviceToken";
 import { useApiKeysStore } from "../../store/credentials/useApiKeysStore";
 import { Badge, Card } from "./Card";
@@ -101,6 +101,62 @@ function OllamaBlock() {
   );
 }
 
+/** The providers a user brings a key for, in the order the card shows them. */
+const BRING_YOUR_OWN = ["gemini", "groq", "openai", "openrouter"] as const;
+type KeyProvider = (typeof BRING_YOUR_OWN)[number];
+
+interface KeyBlockText {
+  label: string;
+  placeholder: string;
+  linkText: string;
+  linkUrl: string;
+  modelLabel: string;
+  saveKey: "setGeminiApiKey" | "setGroqApiKey" | "setOpenAIApiKey" | "setOpenrouterApiKey";
+  selectModel: "setSelectedGeminiModel" | "setSelectedGroqTextModel" | "setSelectedOpenAIModel" | "setSelectedOpenRouterModel";
+  /** The user keeps this provider's model list, named in the editor's texts. */
+  editsModels?: string;
+}
+
+const KEY_BLOCKS: Record<KeyProvider, KeyBlockText> = {
+  gemini: {
+    label: "Gemini API Key",
+    placeholder: "Enter your Gemini API key",
+    linkText: "Google AI Studio",
+    linkUrl: "https://aistudio.google.com/app/apikey",
+    modelLabel: "Model Selection",
+    saveKey: "setGeminiApiKey",
+    selectModel: "setSelectedGeminiModel",
+  },
+  groq: {
+    label: "Groq API Key",
+    placeholder: "Enter your Groq API key",
+    linkText: "Groq Console",
+    linkUrl: "https://console.groq.com/keys",
+    modelLabel: "Text Generation Model",
+    saveKey: "setGroqApiKey",
+    selectModel: "setSelectedGroqTextModel",
+  },
+  openai: {
+    label: "OpenAI API Key",
+    placeholder: "Enter your OpenAI API key",
+    linkText: "OpenAI Platform",
+    linkUrl: "https://platform.openai.com/api-keys",
+    modelLabel: "Model Selection",
+    saveKey: "setOpenAIApiKey",
+    selectModel: "setSelectedOpenAIModel",
+  },
+  openrouter: {
+    label: "OpenRouter API Key",
+    placeholder: "Enter your OpenRouter API key",
+    linkText: "OpenRouter",
+    linkUrl: "https://openrouter.ai/keys",
+    modelLabel: "Model Selection",
+    saveKey: "setOpenrouterApiKey",
+    selectModel: "setSelectedOpenRouterModel",
+    editsModels: "OpenRouter",
+  },
+};
+
 export function ApiKeysCard() {
   const keys = useApiKeysStore(useShallow((s) => s));
   return (
@@ -114,51 +170,26 @@ export function ApiKeysCard() {
         </p>
         <p className="mt-1">Usage limits and quotas are subject to your own API key plan with each provider. You are responsible for any costs incurred through your API keys.</p>
       </div>
-      <KeyBlock
-        id="gemini"
-        label="Gemini API Key"
-        placeholder="Enter your Gemini API key"
-        stored={keys.geminiApiKey}
-        onSave={keys.setGeminiApiKey}
-        linkText="Google AI Studio"
-        linkUrl="https://aistudio.google.com/app/apikey"
-      >
-        <ModelSelect label="Model Selection" models={providerInfo("gemini").models} value={keys.selectedGeminiModel} onChange={keys.setSelectedGeminiModel} />
-      </KeyBlock>
-      <KeyBlock
-        id="groq"
-        label="Groq API Key"
-        placeholder="Enter your Groq API key"
-        stored={keys.groqApiKey}
-        onSave={keys.setGroqApiKey}
-        linkText="Groq Console"
-        linkUrl="https://console.groq.com/keys"
-      >
-        <ModelSelect label="Text Generation Model" models={providerInfo("groq").models} value={keys.selectedGroqTextModel} onChange={keys.setSelectedGroqTextModel} />
-      </KeyBlock>
-      <KeyBlock
-        id="openai"
-        label="OpenAI API Key"
-        placeholder="Enter your OpenAI API key"
-        stored={keys.openaiApiKey}
-        onSave={keys.setOpenAIApiKey}
-        linkText="OpenAI Platform"
-        linkUrl="https://platform.openai.com/api-keys"
-      >
-        <ModelSelect label="Model Selection" models={providerInfo("openai").models} value={keys.selectedOpenAIModel} onChange={keys.setSelectedOpenAIModel} />
-      </KeyBlock>
-      <KeyBlock
-        id="openrouter"
-        label="OpenRouter API Key"
-        placeholder="Enter your OpenRouter API key"
-        stored={keys.openrouterApiKey}
-        onSave={keys.setOpenrouterApiKey}
-        linkText="OpenRouter"
-        linkUrl="https://openrouter.ai/keys"
-      >
-        <ModelListEditor models={keys.openrouterModels} via="OpenRouter" onChange={keys.setOpenrouterModels} />
-        <ModelSelect label="Model Selection" models={keys.openrouterModels} value={keys.selectedOpenRouterModel} onChange={keys.setSelectedOpenRouterModel} />
-      </KeyBlock>
+      {BRING_YOUR_OWN.map((provider) => {
+        const block = KEY_BLOCKS[provider];
+        const fields = PROVIDER_FIELDS[provider];
+        const models = block.editsModels ? keys.openrouterModels : providerInfo(provider).models;
+        return (
+          <KeyBlock
+            key={provider}
+            id={provider}
+            label={block.label}
+            placeholder={block.placeholder}
+            stored={keys[fields.credential]}
+            onSave={keys[block.saveKey]}
+            linkText={block.linkText}
+            linkUrl={block.linkUrl}
+          >
+            {block.editsModels && <ModelListEditor models={keys.openrouterModels} via={block.editsModels} onChange={keys.setOpenrouterModels} />}
+            <ModelSelect label={block.modelLabel} models={models} value={keys[fields.model]} onChange={keys[block.selectModel]} />
+          </KeyBlock>
+        );
+      })}
       <OllamaBlock />
     </Card>
   );

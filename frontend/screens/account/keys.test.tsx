@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // Keys on the account screen: saved to the keyring (never to local storage), cleared, and the provider selection rule.
-import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const keyring = new Map<string, string>();
@@ -92,5 +92,25 @@ describe("API keys on the account screen", () => {
     expect(useProviderStore.getState().textGenerationProvider).toBeNull();
     fireEvent.change(select, { target: { value: "ollama" } });
     expect(useProviderStore.getState().textGenerationProvider).toBe("ollama");
+  });
+
+  it.each([
+    ["gemini", "Gemini API Key", "Google AI Studio", "Model Selection", "geminiApiKey", "selectedGeminiModel"],
+    ["groq", "Groq API Key", "Groq Console", "Text Generation Model", "groqApiKey", "selectedGroqTextModel"],
+    ["openai", "OpenAI API Key", "OpenAI Platform", "Model Selection", "openaiApiKey", "selectedOpenAIModel"],
+    ["openrouter", "OpenRouter API Key", "OpenRouter", "Model Selection", "openrouterApiKey", "selectedOpenRouterModel"],
+  ] as const)("the %s block stores its own key and model", async (id, label, linkText, modelLabel, keyField, modelField) => {
+    renderKeys();
+    expect(block(id).textContent).toContain(label);
+    expect(block(id).textContent).toContain(linkText);
+    await saveKey(id, `${id}-secret`);
+    expect(useApiKeysStore.getState()[keyField]).toBe(`${id}-secret`);
+    expect(keyring.get([...keyring.keys()].find((k) => k.toLowerCase().includes(id))!)).toBe(`${id}-secret`);
+
+    const picker = within(block(id)).getByLabelText(modelLabel) as HTMLSelectElement;
+    const other = [...picker.options].map((o) => o.value).find((v) => v !== "" && v !== useApiKeysStore.getState()[modelField])!;
+    fireEvent.change(picker, { target: { value: other } });
+    expect(useApiKeysStore.getState()[modelField]).toBe(other);
+    expect(block(id).textContent).toContain(`Current model: ${other}`);
   });
 });

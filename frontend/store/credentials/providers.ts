@@ -9,6 +9,22 @@ export function isProviderId(value: unknown): value is ProviderId {
   return typeof value === "string" && (PROVIDER_IDS as readonly string[]).includes(value);
 }
 
+/**
+ * The stored fields behind each provider: its credential (a key, or Ollama's
+ * base URL) and its chosen model. The persisted entry keeps these names.
+ */
+export const PROVIDER_FIELDS = {
+  gemini: { credential: "geminiApiKey", model: "selectedGeminiModel" },
+  openai: { credential: "openaiApiKey", model: "selectedOpenAIModel" },
+  groq: { credential: "groqApiKey", model: "selectedGroqTextModel" },
+  gridwren: { credential: "gridwrenApiKey", model: "selectedGridWrenModel" },
+  ollama: { credential: "ollamaBaseUrl", model: "selectedOllamaModel" },
+  openrouter: { credential: "openrouterApiKey", model: "selectedOpenRouterModel" },
+} as const satisfies Record<ProviderId, { credential: string; model: string }>;
+
+export type CredentialField = (typeof PROVIDER_FIELDS)[ProviderId]["credential"];
+export type ModelField = (typeof PROVIDER_FIELDS)[ProviderId]["model"];
+
 export interface ModelRecord {
   key: string;
   name: string;

@@ -7,7 +7,17 @@ import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import { safeLocalStorage } from "../persistence";
 import { writeSecret } from "./keyring";
-import { DEFAULT_MODELS, DEFAULT_OLLAMA_MODELS, DEFAULT_OPENROUTER_MODELS, type ModelRecord, type ProviderId } from "./providers";
+import {
+  DEFAULT_MODELS,
+  DEFAULT_OLLAMA_MODELS,
+  DEFAULT_OPENROUTER_MODELS,
+  PROVIDER_FIELDS,
+  PROVIDER_IDS,
+  type CredentialField,
+  type ModelField,
+  type ModelRecord,
+  type ProviderId,
+} from "./providers";
 import { useProviderStore } from "./useProviderStore";
 
 export const SECRET_KEY_FIELDS = ["geminiApiKey", "groqApiKey", "openaiApiKey", "openrouterApiKey", "gridwrenApiKey"] as const;
@@ -65,21 +75,14 @@ export const API_KEYS_DEFAULTS: ApiKeysData = {
 /** Clear-text secrets found in the persisted entry and not yet moved to the keyring. */
 export const legacyClearTextKeys = new Map<SecretKeyField, string>();
 
-const PROVIDER_OF: Record<SecretKeyField | "ollamaBaseUrl", ProviderId> = {
-  geminiApiKey: "gemini",
-  groqApiKey: "groq",
-  openaiApiKey: "openai",
-  gridwrenApiKey: "gridwren",
-  openrouterApiKey: "openrouter",
-  ollamaBaseUrl: "ollama",
-};
+const PROVIDER_OF = Object.fromEntries(PROVIDER_IDS.map((id) => [PROVIDER_FIELDS[id].credential, id])) as Record<CredentialField, ProviderId>;
 
 function normalise(value: string | null): string | null {
   return typeof value === "string" && value.trim() !== "" ? value : null;
 }
 
 // The credential-setter rule: a non-empty credential selects its provider when none is selected.
-function selectIfNone(field: SecretKeyField | "ollamaBaseUrl", value: string | null) {
+function selectIfNone(field: CredentialField, value: string | null) {
   if (value === null) return;
   const providers = useProviderStore.getState();
   if (providers.textGenerationProvider === null) providers.setTextGenerationProvider(PROVIDER_OF[field]);
@@ -95,25 +98,26 @@ export const useApiKeysStore = create<ApiKeysState>()(
         selectIfNone(field, value);
         return writeSecret(field, value);
       };
+      const modelSetter = (field: ModelField) => (key: string) => set({ [field]: key } as Partial<ApiKeysData>);
       return {
         ...API_KEYS_DEFAULTS,
-        setGeminiApiKey: secretSetter("geminiApiKey"),
-        setGroqApiKey: secretSetter("groqApiKey"),
-        setOpenAIApiKey: secretSetter("openaiApiKey"),
-        setGridwrenApiKey: secretSetter("gridwrenApiKey"),
-        setOpenrouterApiKey: secretSetter("openrouterApiKey"),
+        setGeminiApiKey: secretSetter(PROVIDER_FIELDS.gemini.credential),
+        setGroqApiKey: secretSetter(PROVIDER_FIELDS.groq.credential),
+        setOpenAIApiKey: secretSetter(PROVIDER_FIELDS.openai.credential),
+        setGridwrenApiKey: secretSetter(PROVIDER_FIELDS.gridwren.credential),
+        setOpenrouterApiKey: secretSetter(PROVIDER_FIELDS.openrouter.credential),
         setOllamaBaseUrl: (raw) => {
           const value = normalise(raw);
           set({ ollamaBaseUrl: value });
-          selectIfNone("ollamaBaseUrl", value);
+          selectIfNone(PROVIDER_FIELDS.ollama.credential, value);
           return Promise.resolve(true);
         },
-        setSelectedGeminiModel: (key) => set({ selectedGeminiModel: key }),
-        setSelectedOpenAIModel: (key) => set({ selectedOpenAIModel: key }),
-        setSelectedGroqTextModel: (key) => set({ selectedGroqTextModel: key }),
-        setSelectedGridWrenModel: (key) => set({ selectedGridWrenModel: key }),
-        setSelectedOllamaModel: (key) => set({ selectedOllamaModel: key }),
-        setSelectedOpenRouterModel: (key) => set({ selectedOpenRouterModel: key }),
+        setSelectedGeminiModel: modelSetter(PROVIDER_FIELDS.gemini.model),
+        setSelectedOpenAIModel: modelSetter(PROVIDER_FIELDS.openai.model),
+        setSelectedGroqTextModel: modelSetter(PROVIDER_FIELDS.groq.model),
+        setSelectedGridWrenModel: modelSetter(PROVIDER_FIELDS.gridwren.model),
+        setSelectedOllamaModel: modelSetter(PROVIDER_FIELDS.ollama.model),
+        setSelectedOpenRouterModel: modelSetter(PROVIDER_FIELDS.openrouter.model),
         setOllamaModels: (models) => set({ ollamaModels: models }),
         setOpenrouterModels: (models) => set({ openrouterModels: models }),
       };

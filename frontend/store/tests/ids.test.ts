@@ -1,26 +1,36 @@
-import { describe, expect, it, vi } from "vitest";
-import { newMessageId, newTableId, newTransactionId, randomSuffix, uuidV4 } from "../ids";
+import { describe, expect, it } from "vitest";
+import { newMessageId, newTableId, newTransactionId, newVerificationId, uuidV4 } from "../ids";
+
+const NOW = 1765830000123;
+const many = <T>(n: number, make: () => T) => Array.from({ length: n }, make);
 
 describe("identifiers", () => {
-  it("follow the stored formats", () => {
-    expect(newMessageId(1700000000123)).toMatch(/^msg-1700000000123-[0-9a-z]{1,9}$/);
-    expect(newTableId(42)).toMatch(/^table-42-[0-9a-z]{1,9}$/);
-    expect(newTransactionId("table-1-x", 99)).toBe("transaction_table-1-x_99");
-    const ids = new Set(Array.from({ length: 200 }, () => uuidV4()));
+  it.each([
+    ["message", () => newMessageId(NOW), /^msg-1765830000123-[0-9a-z]{1,9}$/],
+    ["table", () => newTableId(NOW), /^table-1765830000123-[0-9a-z]{1,9}$/],
+  ])("%s ids follow the stored format and differ within one millisecond", (_, make, format) => {
+    const ids = many(500, make);
+    for (const id of ids) expect(id).toMatch(format);
+    expect(new Set(ids).size).toBe(ids.length);
+  });
+
+  it("version-4 UUIDs are well formed and distinct", () => {
+    const ids = new Set(many(200, uuidV4));
     expect(ids.size).toBe(200);
     for (const id of ids) expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
   });
 
-  it("never repeats a query-record id of one table within one millisecond", () => {
-    const ids = [newTransactionId("t-same", 5000), newTransactionId("t-same", 5000), newTransactionId("t-same", 4000)];
-    expect(ids).toEqual(["transaction_t-same_5000", "transaction_t-same_5001", "transaction_t-same_5002"]);
-    expect(newTransactionId("t-other", 5000)).toBe("transaction_t-other_5000");
-  });
-
-  it("takes the random suffix from the digits of a base-36 fraction", () => {
-    vi.spyOn(Math, "random").mockReturnValueOnce(0.5).mockReturnValueOnce(0.123456789);
-    expect(randomSuffix()).toBe("i");
-    expect(randomSuffix()).toBe((0.123456789).toString(36).substring(2, 11));
-    vi.restoreAllMocks();
+  it.each([
+    ["query record", newTransactionId, "transaction_"],
+    ["report", newVerificationId, "verification_"],
+  ])("%s ids of one table never repeat, sort in the order made and leave other tables alone", (_, make, kind) => {
+    const table = `table-${kind}`;
+    const times = [NOW, NOW, NOW, NOW - 5, NOW + 10, NOW + 10];
+    const ids = times.map((t) => make(table, t));
+    expect(new Set(ids).size).toBe(ids.length);
+    expect([...ids].sort()).toEqual(ids);
+    for (const id of ids) expect(id).toMatch(new RegExp(`^${kind}${table}_\\d{13}$`));
+    expect(ids[0]).toBe(`${kind}${table}_${NOW}`);
+    expect(make(`${table}-other`, NOW)).toBe(`${kind}${table}-other_${NOW}`);
   });
 });
