@@ -1,5 +1,6 @@
 #include "commands/table/io/csv_page.h"
 
+#include "app/utf8.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/excerpt.h"

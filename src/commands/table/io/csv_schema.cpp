@@ -1,5 +1,6 @@
 #include "commands/table/io/csv_schema.h"
 
+#include "app/utf8.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/engine/duck.h"
