@@ -52,12 +52,12 @@ int main(int argc, char** argv) {
   gw::register_commands(host, state, desktop->services());
   // Only the instance that serves does its start-up work; a second launch hands
   // its arguments to the running one and ends without touching the database.
-  return desktop->run(argc, argv, [] {
+  return desktop->run(argc, argv, [&state] {
     // Outputs a killed run left under temporary names go before anything else runs.
     gw::table::temp_journal::remove_leftovers_of_ended_runs();
     // The database is opened and migrated before any window exists; a database
     // that cannot be brought to the current schema stops the start-up.
-    if (auto error = gw::database::preload()) {
+    if (auto error = gw::database::preload(state.sql)) {
       std::cerr << gw::config::kProductName << " cannot start: the local database could not be opened: " << *error
                 << std::endl;
       return false;

@@ -6,6 +6,7 @@
 #include "app/system_facilities.h"
 #include "commands/database/register.h"
 #include "commands/table/encoding/register.h"
+#include "commands/table/engine_process/engine_client.h"
 #include "commands/table/register.h"
 #include "commands/webview/webview_commands.h"
 #include "facilities/clipboard/clipboard_facility.h"
@@ -40,9 +41,10 @@ void register_commands(Host& host, AppState& state, const platform::DesktopServi
   facilities::register_opener_facility(r, desktop.launcher);
   // A path chosen in the save dialog is the one existing file save_table may replace.
   auto confirmed_saves = std::make_shared<table::ConfirmedSaves>();
-  table::register_table_commands(r, confirmed_saves);
+  // The engine process starts on the first table command, from this same binary.
+  table::register_table_commands(r, std::make_shared<table::EngineClient>(), confirmed_saves);
   table::register_encoding_commands(r);
-  database::register_database_commands(r);
+  database::register_database_commands(r, state.sql);
 
   SystemFacilityParts parts;
   parts.user_folders = desktop.user_folders;

@@ -11,13 +11,14 @@
 #include <string>
 
 int main() {
+  gw::sql::SqlFacility facility;
   gw::CommandRegistry registry;
-  gw::database::register_database_commands(registry);
+  gw::database::register_database_commands(registry, facility);
   gw::PermissionList permissions = gw::PermissionList::app_default();
   gw::ThreadPool workers(2);
   gw::ThreadPool blocking(4);
   gw::Dispatcher dispatcher(registry, permissions, workers, blocking);
-  if (auto error = gw::database::preload()) {
+  if (auto error = gw::database::preload(facility)) {
     std::cerr << *error << std::endl;
     return 1;
   }

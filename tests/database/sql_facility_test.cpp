@@ -24,7 +24,7 @@ class SqlFacilityTest : public DatabaseTest {
 
 TEST_F(SqlFacilityTest, RegistersTheFourOperationsAsFacilityCommands) {
   CommandRegistry registry;
-  database::register_database_commands(registry);
+  database::register_database_commands(registry, facility_);
   for (const char* name : {"sql.load", "sql.select", "sql.execute", "sql.close"}) {
     const Command* c = registry.find(name);
     ASSERT_NE(c, nullptr) << name;

@@ -1,9 +1,9 @@
 // The file-system facility: what the scope refuses (outside the data folder,
 // `..` escapes, symlinks leading out) and that the allowed operations work.
 #include "facilities/fs/fs_facility.h"
-#include "facilities/fs/file_io.h"
-#include "facilities/common/bytes.h"
 #include "app/system_facilities.h"
+#include "facilities/common/bytes.h"
+#include "facilities/fs/file_io.h"
 #include "support/files.h"
 #include "support/invoke.h"
 
@@ -64,12 +64,12 @@ TEST_F(FsFacility, EveryOperationIsAFacilityOperation) {
 TEST_F(FsFacility, RefusesPathsThatLeadOutOfTheScope) {
   const std::string d = data.string();
   const std::vector<std::string> escapes = {
-      (outside / "secret.txt").string(),                   // plainly outside
-      d + "/../../outside/secret.txt",                     // `..` escape
-      d + "/sub/../../../outside/secret.txt",              // `..` through a folder that does not exist
-      d + "/link-to-outside/secret.txt",                   // a folder symlink leading out
-      d + "/secret-link",                                  // a file symlink leading out
-      d + "/link-to-outside/../outside/secret.txt",        // `..` applied after the symlink, as the kernel does
+      (outside / "secret.txt").string(),             // plainly outside
+      d + "/../../outside/secret.txt",               // `..` escape
+      d + "/sub/../../../outside/secret.txt",        // `..` through a folder that does not exist
+      d + "/link-to-outside/secret.txt",             // a folder symlink leading out
+      d + "/secret-link",                            // a file symlink leading out
+      d + "/link-to-outside/../outside/secret.txt",  // `..` applied after the symlink, as the kernel does
       (tmp / "xdg-data" / "app.gridwren.desktop-other" / "x").string(),  // a sibling sharing the prefix
       "/etc/passwd",
   };
@@ -88,7 +88,8 @@ TEST_F(FsFacility, RefusedWritesLeaveNothingBehind) {
     EXPECT_FALSE(w.ok()) << path;
   }
   EXPECT_FALSE(call("fs.mkdir", {{"path", d + "/link-to-outside/made"}, {"recursive", true}}).ok());
-  EXPECT_FALSE(call("fs.copy_file", {{"fromPath", d + "/notes.txt"}, {"toPath", (outside / "copy.txt").string()}}).ok());
+  EXPECT_FALSE(
+      call("fs.copy_file", {{"fromPath", d + "/notes.txt"}, {"toPath", (outside / "copy.txt").string()}}).ok());
   EXPECT_FALSE(call("fs.rename", {{"oldPath", d + "/notes.txt"}, {"newPath", (outside / "moved.txt").string()}}).ok());
   EXPECT_FALSE(call("fs.remove", {{"path", d + "/link-to-outside/secret.txt"}}).ok());
   EXPECT_FALSE(call("fs.truncate", {{"path", d + "/secret-link"}}).ok());
@@ -203,7 +204,8 @@ TEST_F(FsFacility, ReadsAndWritesInsideTheDataFolder) {
   const std::string binary("\x00\x01\xfe\xff rest", 8);
   ASSERT_TRUE(call("fs.write_file", {{"path", d + "/a/bin"}, {"data", to_base64(binary)}}).ok());
   EXPECT_EQ(read_file(data / "a" / "bin"), binary);
-  ASSERT_TRUE(call("fs.write_file", {{"path", d + "/a/bin"}, {"data", json::array({104, 105})}, {"append", true}}).ok());
+  ASSERT_TRUE(
+      call("fs.write_file", {{"path", d + "/a/bin"}, {"data", json::array({104, 105})}, {"append", true}}).ok());
   Outcome read = call("fs.read_file", {{"path", d + "/a/bin"}});
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(*from_base64(read.value().get<std::string>()), binary + "hi");
@@ -269,6 +271,36 @@ TEST_F(FsFacility, BadInputLeavesTheFileAsItWas) {
   Outcome text = call("fs.read_text_file", {{"path", (data / "latin1.txt").string()}});
   ASSERT_FALSE(text.ok());
   EXPECT_NE(text.error().find("not valid UTF-8"), std::string::npos);
+}
+
+TEST_F(FsFacility, ReadsTextOnlyWhenEveryByteIsUtf8Text) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool text;
+  } cases[] = {
+      {"ascii.txt", "plain", true},
+      {"accents.txt", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true},
+      {"empty.txt", "", true},
+      {"nul.txt", std::string("a\0b", 3), false},
+      {"overlong.txt", "\xc0\xaf", false},
+      {"surrogate.txt", "\xed\xa0\x80", false},
+      {"beyond.txt", "\xf4\x90\x80\x80", false},
+      {"cut.txt", "ab\xe2\x82", false},
+      {"stray.txt",
+       "a\x80"
+       "b",
+       false},
+  };
+  for (const auto& c : cases) {
+    write_file(data / c.name, c.bytes);
+    Outcome text = call("fs.read_text_file", {{"path", (data / c.name).string()}});
+    ASSERT_EQ(text.ok(), c.text) << c.name;
+    if (c.text)
+      EXPECT_EQ(text.value(), c.bytes) << c.name;
+    else
+      EXPECT_EQ(text.error(), "file '" + (data / c.name).string() + "' is not valid UTF-8 text") << c.name;
+  }
 }
 
 TEST_F(FsFacility, PickedFilesAreAllowedAndNothingBesideThem) {

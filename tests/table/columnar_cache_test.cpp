@@ -139,7 +139,7 @@ TEST_F(ColumnarCache, AnEditHiddenFromTheModificationTimeIsSeen) {
 TEST_F(ColumnarCache, CopiesOutliveTheEngineAndAreWhatQueriesRead) {
   const auto file = write("t.csv", csv_fixture("\n", true));
   ASSERT_TRUE(sql(file, "SELECT 1 AS one FROM data LIMIT 1").is_object());
-  EngineClient::shared().end_engine();
+  engine().end_engine();
   // Replace the copy with one holding other rows: the answer proves it is read.
   auto copy = analytics::columnar_copy_of(file);
   ASSERT_TRUE(copy && copy->present);

@@ -75,7 +75,7 @@ TEST_F(EngineProcess, AnEngineThatDiesMidJobAnswersAndIsReplaced) {
   std::optional<int> pid;
   for (int i = 0; i < 200 && !pid; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    pid = EngineClient::shared().engine_pid();
+    pid = engine().engine_pid();
   }
   ASSERT_TRUE(pid);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -85,7 +85,7 @@ TEST_F(EngineProcess, AnEngineThatDiesMidJobAnswersAndIsReplaced) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), engine_ended_text("killed by signal 11 (Segmentation fault)"));
   expect_engine_serves();
-  auto next = EngineClient::shared().engine_pid();
+  auto next = engine().engine_pid();
   ASSERT_TRUE(next);
   EXPECT_NE(*next, *pid);
 }
@@ -178,13 +178,13 @@ TEST_F(EngineProcess, FileCommandsStopAtTheTimeLimitAndLeaveNothing) {
 
 TEST_F(EngineProcess, QueriesStopAtTheTimeLimit) {
   expect_engine_serves();
-  const auto engine = EngineClient::shared().engine_pid();
+  const auto running = engine().engine_pid();
   ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "1", 1);
   auto r = invoke("execute_sql", {{"csvData", "a\n1\n"}, {"sql", "SELECT count(*) FROM range(1000000000000)"}});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), time_limit_text("execute_sql", 1000));
   // Stopped by the engine itself: the host did not have to end the process.
-  EXPECT_EQ(EngineClient::shared().engine_pid(), engine);
+  EXPECT_EQ(engine().engine_pid(), running);
   ::unsetenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS");
   auto quick = invoke("execute_sql", {{"csvData", "a\n1\n2\n"}, {"sql", "SELECT sum(a) AS s FROM data"}});
   ASSERT_TRUE(quick.ok()) << quick.error();
@@ -192,14 +192,14 @@ TEST_F(EngineProcess, QueriesStopAtTheTimeLimit) {
 }
 
 TEST_F(EngineProcess, MemoryCeilingEndsInAnErrorNotACrash) {
-  EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 1024});
-  EngineClient::shared().end_engine();
+  engine().configure({GW_TABLE_ENGINE_EXE, 1024});
+  engine().end_engine();
   auto r = invoke("execute_sql",
                   {{"csvData", "a\n1\n"}, {"sql", "SELECT list(i || 'some padding text') FROM range(400000000) t(i)"}});
-  EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 0});
+  engine().configure({GW_TABLE_ENGINE_EXE, 0});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().find("the table engine stopped"), std::string::npos) << r.error();
-  EngineClient::shared().end_engine();
+  engine().end_engine();
   expect_engine_serves();
 }
 
@@ -225,15 +225,15 @@ TEST_F(EngineProcess, AParquetFileLargerThanTheMemoryCeilingIsAggregated) {
   for (int g = 0; g < 7; ++g)
     expected += std::to_string(g) + "," + std::to_string(count[g]) + "," + std::to_string(sum[g]) + ",97\n";
 
-  EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 512});
-  EngineClient::shared().end_engine();
+  engine().configure({GW_TABLE_ENGINE_EXE, 512});
+  engine().end_engine();
   auto r = invoke("execute_sql", {{"inputPath", pq},
                                   {"sql",
                                    "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data "
                                    "GROUP BY g ORDER BY g"}});
   auto held = invoke("execute_sql", {{"inputPath", pq}, {"sql", "SELECT count(*) FROM (SELECT DISTINCT s FROM data)"}});
-  EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 0});
-  EngineClient::shared().end_engine();
+  engine().configure({GW_TABLE_ENGINE_EXE, 0});
+  engine().end_engine();
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.value()["csvData"], expected);
   ASSERT_FALSE(held.ok());
@@ -329,7 +329,7 @@ TEST_F(EngineProcess, TheEnginesOwnFoldersAreNotReadableFromSql) {
     EXPECT_EQ(text.find(home), std::string::npos) << text;
   }
   // Plant files in the engine's private folders and try to read them back.
-  auto pid = EngineClient::shared().engine_pid();
+  auto pid = engine().engine_pid();
   ASSERT_TRUE(pid);
   const std::string cmdline = read("/proc/" + std::to_string(*pid) + "/cmdline");
   const std::string flag = std::string("--private-dir") + '\0';

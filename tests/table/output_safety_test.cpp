@@ -150,7 +150,7 @@ TEST_F(OutputSafety, KillingTheEngineDuringASaveKeepsTheOriginal) {
     if (writing) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EngineClient::shared().end_engine();
+  engine().end_engine();
   Outcome r = answer.get_future().get();
   job.join();
   if (!r.ok()) {

@@ -15,7 +15,7 @@ class RecordBoundsTest : public TableHarness {
   void TearDown() override {
     ::unsetenv("GRIDWREN_CSV_MAX_ROW_BYTES");
     ::unsetenv("GRIDWREN_CSV_MAX_COLUMNS");
-    EngineClient::shared().end_engine();  // the next engine reads the default bounds
+    engine().end_engine();  // the next engine reads the default bounds
     TableHarness::TearDown();
   }
 
@@ -23,7 +23,7 @@ class RecordBoundsTest : public TableHarness {
   void bound(const char* row_bytes, const char* columns) {
     ::setenv("GRIDWREN_CSV_MAX_ROW_BYTES", row_bytes, 1);
     ::setenv("GRIDWREN_CSV_MAX_COLUMNS", columns, 1);
-    EngineClient::shared().end_engine();
+    engine().end_engine();
   }
 
   // Every command that reads a CSV file, over `file`.

@@ -156,7 +156,7 @@ TEST_F(RowIndexTest, AChangedFileOrADamagedIndexIsNotUsed) {
 TEST_F(RowIndexTest, TheIndexOutlivesTheEngineAndIsWhatPagesUse) {
   const auto file = write("t.csv", fixture(5000, "\n", true));
   ASSERT_TRUE(invoke("get_file_metadata", {{"filePath", file}}).ok());
-  EngineClient::shared().end_engine();
+  engine().end_engine();
   ASSERT_EQ(side_files(dir_).size(), 1u);
   // Plant an index whose second mark points at record 2048 (valid key and
   // checksum): a new engine reading page 1024 from it proves the index is read.

@@ -27,8 +27,8 @@ class TableHarness : public ::testing::Test {
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
-    EngineClient::shared().configure({GW_TABLE_ENGINE_EXE, 0});
-    register_table_commands(registry_, confirmed_);
+    engine().configure({GW_TABLE_ENGINE_EXE, 0});
+    register_table_commands(registry_, shared_engine(), confirmed_);
   }
   void TearDown() override {}
 
@@ -55,6 +55,14 @@ class TableHarness : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+
+  // One engine client for the whole test program, as the app has one: an
+  // engine started by one test serves the next, and a test may end it.
+  static std::shared_ptr<EngineClient> shared_engine() {
+    static const auto client = std::make_shared<EngineClient>(EngineOptions{GW_TABLE_ENGINE_EXE, 0});
+    return client;
+  }
+  static EngineClient& engine() { return *shared_engine(); }
 
   // What a save dialog would have recorded: the user's consent to replace `p`.
   void confirm_save(const std::string& p) { confirmed_->confirm(p); }

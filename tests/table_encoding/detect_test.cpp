@@ -1,4 +1,5 @@
 #include "commands/table/encoding/detect.h"
+#include "app/utf8.h"
 
 #include "samples.h"
 #include "test_support.h"
@@ -8,8 +9,8 @@
 namespace encoding_test {
 namespace {
 
+using gw::is_valid_utf8;
 using gw::table::encoding::detect_file_encoding;
-using gw::table::encoding::is_valid_utf8;
 using gw::table::encoding::kSampleBytes;
 using gw::table::encoding::reads_as_euc_kr;
 using namespace std::string_literals;
@@ -99,9 +100,9 @@ TEST_F(DetectTest, UnreadableFilesGiveTheSystemError) {
 }
 
 TEST(KoreanCorrection, CountsPairsOfTheKoreanCodePage) {
-  const std::string hangul = "\xB0\xA1";       // 가 in EUC-KR
-  const std::string extension = "\x81\x41";    // a unified-Hangul syllable with an ASCII trail
-  const std::string broken = "\xE9!";          // lead byte before punctuation
+  const std::string hangul = "\xB0\xA1";     // 가 in EUC-KR
+  const std::string extension = "\x81\x41";  // a unified-Hangul syllable with an ASCII trail
+  const std::string broken = "\xE9!";        // lead byte before punctuation
   auto times = [](const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s + " ";
@@ -133,14 +134,14 @@ TEST(Utf8Validity, RejectsWhatTheStandardForbids) {
   } cases[] = {
       {"plain ascii", false, true},
       {"\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80", false, true},  // é 東 😀
-      {"\xC0\xAF", false, false},                              // overlong slash
-      {"\xE0\x80\xAF", false, false},                          // overlong
-      {"\xED\xA0\x80", false, false},                          // surrogate
-      {"\xF4\x90\x80\x80", false, false},                      // past U+10FFFF
-      {"\x80", false, false},                                  // lone continuation
-      {"ab\xF0\x9F\x98", false, false},                        // cut at the end
-      {"ab\xF0\x9F\x98", true, true},                          // ... allowed when the block was cut
-      {"ab\xF0\x41", true, false},                             // broken, not cut
+      {"\xC0\xAF", false, false},                             // overlong slash
+      {"\xE0\x80\xAF", false, false},                         // overlong
+      {"\xED\xA0\x80", false, false},                         // surrogate
+      {"\xF4\x90\x80\x80", false, false},                     // past U+10FFFF
+      {"\x80", false, false},                                 // lone continuation
+      {"ab\xF0\x9F\x98", false, false},                       // cut at the end
+      {"ab\xF0\x9F\x98", true, true},                         // ... allowed when the block was cut
+      {"ab\xF0\x41", true, false},                            // broken, not cut
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes, c.cut_ok), c.valid) << testing::PrintToString(c.bytes);
 }

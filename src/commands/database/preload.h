@@ -11,6 +11,6 @@ namespace gw::database {
 // "sqlite:gridwren_local.db": creates the folder and file when missing and
 // applies pending migrations. Answers the error text when that fails, which
 // must stop the start-up; nothing on success.
-std::optional<std::string> preload(sql::SqlFacility& facility = sql::SqlFacility::shared());
+std::optional<std::string> preload(sql::SqlFacility& facility);
 
 }  // namespace gw::database

@@ -6,10 +6,10 @@
 
 namespace gw::database {
 
-void register_database_commands(CommandRegistry& registry) {
-  install_migrations(sql::SqlFacility::shared());
+void register_database_commands(CommandRegistry& registry, sql::SqlFacility& facility) {
+  install_migrations(facility);
   register_location_commands(registry);
-  sql::register_sql_facility(registry, sql::SqlFacility::shared());
+  sql::register_sql_facility(registry, facility);
 }
 
 }  // namespace gw::database

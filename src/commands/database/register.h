@@ -3,9 +3,11 @@
 // delete_database) and the SQL facility operations (sql.load, sql.select,
 // sql.execute, sql.close), with the app's migrations registered for its connection.
 #include "app/command_registry.h"
+#include "facilities/sql/sql_facility.h"
 
 namespace gw::database {
 
-void register_database_commands(CommandRegistry& registry);
+// `facility` serves the sql.* operations; it must outlive the registry.
+void register_database_commands(CommandRegistry& registry, sql::SqlFacility& facility);
 
 }  // namespace gw::database

@@ -1,5 +1,6 @@
 #include "commands/table/register.h"
 
+#include "commands/table/command_list.h"
 #include "commands/table/engine_process/engine_client.h"
 
 #include <chrono>
@@ -9,14 +10,15 @@ namespace gw::table {
 namespace {
 
 // A command whose work runs in the engine process; the host only waits for
-// its answer, on the same pool the work ran on before. Every command runs
+// its answer, on the pool the engine runs the work on. Every command runs
 // under its time limit (command_time_limit).
-Command engine_command(std::string name, Execution execution, std::shared_ptr<ConfirmedSaves> confirmed) {
+Command engine_command(std::string name, Execution execution, const std::shared_ptr<EngineClient>& engine,
+                       std::shared_ptr<ConfirmedSaves> confirmed) {
   Command c;
   c.name = name;
   c.execution = execution;
-  c.prepare = [name, confirmed](const json& args) -> std::variant<PreparedCall, std::string> {
-    return PreparedCall([name, confirmed, args](const Caller&, Reply reply) {
+  c.prepare = [name, engine, confirmed](const json& args) -> std::variant<PreparedCall, std::string> {
+    return PreparedCall([name, engine, confirmed, args](const Caller&, Reply reply) {
       const auto started = std::chrono::steady_clock::now();
       CallOptions options;
       options.time_limit = command_time_limit(name, args);
@@ -25,7 +27,7 @@ Command engine_command(std::string name, Execution execution, std::shared_ptr<Co
       if (name == "save_table" && confirmed && args.is_object() && args.contains("outputPath") &&
           args["outputPath"].is_string())
         options.replace_confirmed = confirmed->take(args["outputPath"].get<std::string>());
-      Outcome outcome = EngineClient::shared().call(name, args, options);
+      Outcome outcome = engine->call(name, args, options);
       // executionTime covers the whole command, the trip to the engine included.
       if (outcome.ok() && outcome.value().is_object() && outcome.value().contains("executionTime"))
         outcome.value()["executionTime"] =
@@ -38,15 +40,10 @@ Command engine_command(std::string name, Execution execution, std::shared_ptr<Co
 
 }  // namespace
 
-void register_table_commands(CommandRegistry& registry, std::shared_ptr<ConfirmedSaves> confirmed) {
-  registry.add(engine_command("get_file_metadata", Execution::Blocking, confirmed));
-  // A page is a short read: it waits on the command's own worker task.
-  registry.add(engine_command("get_table_data", Execution::Worker, confirmed));
-  registry.add(engine_command("execute_sql", Execution::Blocking, confirmed));
-  registry.add(engine_command("split_table", Execution::Blocking, confirmed));
-  registry.add(engine_command("join_files", Execution::Blocking, confirmed));
-  registry.add(engine_command("save_table", Execution::Blocking, confirmed));
-  registry.add(engine_command("convert_json_to_jsonl", Execution::Blocking, confirmed));
+void register_table_commands(CommandRegistry& registry, std::shared_ptr<EngineClient> engine,
+                             std::shared_ptr<ConfirmedSaves> confirmed) {
+  for (const auto& entry : kTableCommands)
+    registry.add(engine_command(std::string(entry.name), entry.execution, engine, confirmed));
 }
 
 }  // namespace gw::table

@@ -3,13 +3,16 @@
 // execute_sql, split_table, join_files, save_table and convert_json_to_jsonl.
 #include "app/command_registry.h"
 #include "commands/table/confirmed_saves.h"
+#include "commands/table/engine_process/engine_client.h"
 
 #include <memory>
 
 namespace gw::table {
 
-// `confirmed` holds the paths the user chose in a save dialog (see
+// `engine` runs the commands' work; every command and every call in flight
+// holds it. `confirmed` holds the paths the user chose in a save dialog (see
 // confirmed_saves.h); without it no command replaces an existing file.
-void register_table_commands(CommandRegistry& registry, std::shared_ptr<ConfirmedSaves> confirmed = nullptr);
+void register_table_commands(CommandRegistry& registry, std::shared_ptr<EngineClient> engine,
+                             std::shared_ptr<ConfirmedSaves> confirmed = nullptr);
 
 }  // namespace gw::table

@@ -1,5 +1,6 @@
 #include "facilities/fs/fs_facility.h"
 
+#include "app/utf8.h"
 #include "facilities/common/bytes.h"
 #include "facilities/fs/beneath.h"
 #include "facilities/fs/file_io.h"
@@ -7,7 +8,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,7 +146,8 @@ Result<std::string> read_text(const ScopedPath& path) {
   if (!fd) return Result<std::string>::failure(fd.error());
   auto data = file_io::read_all(fd->get(), path.requested);
   if (!data) return data;
-  if (!g_utf8_validate_len(data->data(), data->size(), nullptr))
+  // A NUL byte is not text either, though UTF-8 itself allows it.
+  if (data->find('\0') != std::string::npos || !is_valid_utf8(*data))
     return Result<std::string>::failure("file '" + path.requested + "' is not valid UTF-8 text");
   return data;
 }

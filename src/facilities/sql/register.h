@@ -5,6 +5,6 @@
 
 namespace gw::sql {
 
-void register_sql_facility(CommandRegistry& registry, SqlFacility& facility = SqlFacility::shared());
+void register_sql_facility(CommandRegistry& registry, SqlFacility& facility);
 
 }  // namespace gw::sql

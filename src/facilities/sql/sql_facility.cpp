@@ -12,11 +12,6 @@ namespace {
 const log::Logger kLog("gridwren::facilities::sql");
 }
 
-SqlFacility& SqlFacility::shared() {
-  static SqlFacility facility;
-  return facility;
-}
-
 void SqlFacility::add_migrations(const std::string& url, std::vector<Migration> migrations) {
   std::lock_guard lock(mutex_);
   migrations_[url] = std::move(migrations);

@@ -19,9 +19,6 @@ class SqlFacility {
  public:
   static constexpr std::size_t kConnectionsPerDatabase = 4;
 
-  // The facility behind the host's sql.* operations.
-  static SqlFacility& shared();
-
   // Migrations applied whenever `url` is loaded. Registering again replaces the list.
   void add_migrations(const std::string& url, std::vector<Migration> migrations);
   bool has_migrations(const std::string& url) const;

@@ -1,6 +1,7 @@
 #include "commands/table/analytics/execute_sql.h"
 
 #include "app/folders.h"
+#include "app/utf8.h"
 #include "commands/table/analytics/columnar_cache.h"
 #include "commands/table/analytics/sql_sandbox.h"
 #include "commands/table/common/file_kind.h"

@@ -19,6 +19,4 @@ std::optional<std::string> file_stem(const std::string& path);
 // The last path component, or the whole path when there is none or it is not valid UTF-8.
 std::string file_name_or_path(const std::string& path);
 
-bool is_valid_utf8(const std::string& text);
-
 }  // namespace gw::table

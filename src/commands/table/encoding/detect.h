@@ -22,10 +22,6 @@ std::string detect_sample_encoding(std::string_view sample, bool cut);
 // text when the file cannot be opened or read.
 Result<std::string> detect_file_encoding(const std::string& path);
 
-// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF). With
-// `allow_cut_tail`, a final sequence that is valid so far but incomplete passes.
-bool is_valid_utf8(std::string_view bytes, bool allow_cut_tail);
-
 // True when a sample guessed as windows-1252 reads better as EUC-KR: at least
 // 11 valid lead/trail byte pairs of the Korean code page, and more than twice
 // as many valid as broken ones.

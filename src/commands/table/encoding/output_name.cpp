@@ -1,5 +1,6 @@
 #include "commands/table/encoding/output_name.h"
 
+#include "app/utf8.h"
 #include "commands/table/encoding/detect.h"
 
 #include <chrono>

@@ -173,12 +173,6 @@ struct EngineClient::Generation {
   }
 };
 
-EngineClient& EngineClient::shared() {
-  // Never destroyed: detached reader threads may still use it while the process exits.
-  static EngineClient* client = new EngineClient();
-  return *client;
-}
-
 void EngineClient::configure(EngineOptions options) {
   std::lock_guard lock(mutex_);
   options_ = std::move(options);

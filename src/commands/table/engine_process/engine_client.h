@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace gw::table {
 
@@ -32,7 +33,8 @@ struct CallOptions {
 
 class EngineClient {
  public:
-  static EngineClient& shared();
+  explicit EngineClient(EngineOptions options = {}) : options_(std::move(options)) {}
+  // Applies to the next engine started; a running one keeps its options.
   void configure(EngineOptions options);
 
   // Runs one command in the engine and waits for its answer.
@@ -47,7 +49,6 @@ class EngineClient {
   struct Generation;
 
  private:
-  EngineClient() = default;
   Result<std::shared_ptr<Generation>> running_engine();
 
   std::mutex mutex_;

@@ -1,7 +1,11 @@
 #include "commands/table/engine_process/local_commands.h"
 
 #include "commands/table/analytics/execute_sql.h"
+#include "commands/table/command_list.h"
 #include "commands/table/io/commands.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace gw::table {
 
@@ -66,30 +70,38 @@ struct InputOutputArgs {
   }
 };
 
+// The body of one listed command. Every name in the list has one here.
+Command local_command(const std::string& name, Execution execution) {
+  if (name == "get_file_metadata")
+    return sync_command<MetadataArgs>(
+        name, execution, [](const MetadataArgs& a, const Caller&) { return io::get_file_metadata(a.file_path); });
+  if (name == "get_table_data")
+    return sync_command<TableDataArgs>(
+        name, execution, [](const TableDataArgs& a, const Caller&) { return io::get_table_data(a.request); });
+  if (name == "execute_sql")
+    return sync_command<SqlArgs>(name, execution,
+                                 [](const SqlArgs& a, const Caller&) { return analytics::execute_sql(a.request); });
+  if (name == "split_table")
+    return sync_command<SplitArgs>(name, execution,
+                                   [](const SplitArgs& a, const Caller&) { return io::split_table(a.request); });
+  if (name == "join_files")
+    return sync_command<JoinArgs>(
+        name, execution, [](const JoinArgs& a, const Caller&) { return io::join_files(a.input_paths, a.output_path); });
+  if (name == "save_table")
+    return sync_command<InputOutputArgs>(name, execution, [](const InputOutputArgs& a, const Caller&) {
+      return io::save_table(a.input_path, a.output_path);
+    });
+  if (name == "convert_json_to_jsonl")
+    return sync_command<InputOutputArgs>(name, execution, [](const InputOutputArgs& a, const Caller&) {
+      return io::convert_json_to_jsonl(a.input_path, a.output_path);
+    });
+  throw std::logic_error("the table command " + name + " has no body in the engine process");
+}
+
 }  // namespace
 
 void register_local_table_commands(CommandRegistry& registry) {
-  registry.add(sync_command<MetadataArgs>(
-      "get_file_metadata", Execution::Blocking,
-      [](const MetadataArgs& a, const Caller&) { return io::get_file_metadata(a.file_path); }));
-  // A page is a short read: it runs on the command's own worker task.
-  registry.add(
-      sync_command<TableDataArgs>("get_table_data", Execution::Worker,
-                                  [](const TableDataArgs& a, const Caller&) { return io::get_table_data(a.request); }));
-  registry.add(sync_command<SqlArgs>("execute_sql", Execution::Blocking, [](const SqlArgs& a, const Caller&) {
-    return analytics::execute_sql(a.request);
-  }));
-  registry.add(sync_command<SplitArgs>("split_table", Execution::Blocking,
-                                       [](const SplitArgs& a, const Caller&) { return io::split_table(a.request); }));
-  registry.add(sync_command<JoinArgs>("join_files", Execution::Blocking, [](const JoinArgs& a, const Caller&) {
-    return io::join_files(a.input_paths, a.output_path);
-  }));
-  registry.add(sync_command<InputOutputArgs>(
-      "save_table", Execution::Blocking,
-      [](const InputOutputArgs& a, const Caller&) { return io::save_table(a.input_path, a.output_path); }));
-  registry.add(sync_command<InputOutputArgs>(
-      "convert_json_to_jsonl", Execution::Blocking,
-      [](const InputOutputArgs& a, const Caller&) { return io::convert_json_to_jsonl(a.input_path, a.output_path); }));
+  for (const auto& entry : kTableCommands) registry.add(local_command(std::string(entry.name), entry.execution));
 }
 
 }  // namespace gw::table

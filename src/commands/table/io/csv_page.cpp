@@ -1,5 +1,6 @@
 #include "commands/table/io/csv_page.h"
 
+#include "app/utf8.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/excerpt.h"
@@ -13,67 +14,6 @@
 namespace gw::table::io {
 
 namespace {
-
-using Record = std::vector<CsvField>;
-
-// Strict split: a quote only opens a field, a closing quote must end it.
-Result<std::vector<Record>> split_strict(const std::string& data, std::uint64_t first_row) {
-  using R = Result<std::vector<Record>>;
-  std::vector<Record> records;
-  std::size_t i = 0;
-  const std::size_t n = data.size();
-  if (n >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
-  const char eol = detect_line_end(std::string_view(data).substr(i));
-  auto row_text = [&]() {
-    return records.empty() ? std::string("the header") : "row " + std::to_string(first_row + records.size() - 1);
-  };
-  while (i < n) {
-    Record record;
-    for (;;) {
-      CsvField field;
-      if (i < n && data[i] == '"') {
-        field.quoted = true;
-        ++i;
-        bool closed = false;
-        while (i < n) {
-          if (data[i] == '"') {
-            if (i + 1 < n && data[i + 1] == '"') {
-              field.text += '"';
-              i += 2;
-              continue;
-            }
-            ++i;
-            closed = true;
-            break;
-          }
-          field.text += data[i++];
-        }
-        if (!closed) return R::failure("unterminated quote in " + row_text());
-        if (eol == '\n' && i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
-        if (i < n && data[i] != ',' && data[i] != eol)
-          return R::failure("unexpected character after a closing quote in " + row_text());
-      } else {
-        while (i < n && data[i] != ',' && data[i] != eol) {
-          if (data[i] == '"') return R::failure("quote character inside an unquoted field in " + row_text());
-          field.text += data[i++];
-        }
-        if (eol == '\n' && !field.text.empty() && field.text.back() == '\r') field.text.pop_back();
-      }
-      record.push_back(std::move(field));
-      if (i < n && data[i] == ',') {
-        ++i;
-        continue;
-      }
-      if (i < n) ++i;
-      break;
-    }
-    // A blank line is no record where the header has several fields; in a
-    // one-column file it is a row whose value is missing (as the engine reads it).
-    const bool blank = record.size() == 1 && !record[0].quoted && record[0].text.empty();
-    if (!blank || records.empty() || records[0].size() == 1) records.push_back(std::move(record));
-  }
-  return records;
-}
 
 json convert(const CsvField& f, const std::string& type, bool& ok) {
   ok = true;
@@ -109,7 +49,10 @@ Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::v
   using R = Result<engine::JsonColumns>;
   if (!is_valid_utf8(bytes))
     return R::failure("invalid utf-8 sequence in the page starting at row " + std::to_string(first_row));
-  auto records = split_strict(bytes, first_row);
+  CsvSplitRules rules;
+  rules.strict = true;
+  rules.first_row = first_row;
+  auto records = split_csv(bytes, rules);
   if (!records) return R::failure(records.error());
   if (records->empty()) return R::failure("empty CSV file: no header row");
   auto schema = infer_csv_schema_from_text(bytes, engine::kDefaultInferenceRows);
@@ -117,7 +60,7 @@ Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::v
   // A number written with a leading zero anywhere on the page keeps its
   // column text: read as a number it would lose the zero.
   for (std::size_t r = 1 + engine::kDefaultInferenceRows; r < records->size(); ++r) {
-    const Record& record = (*records)[r];
+    const CsvRecord& record = (*records)[r];
     for (std::size_t c = 0; c < record.size() && c < schema->types.size(); ++c)
       if ((schema->types[c] == "BIGINT" || schema->types[c] == "DOUBLE") && has_leading_zero(record[c].text))
         schema.value().types[c] = "VARCHAR";
@@ -140,7 +83,7 @@ Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::v
   const std::size_t available = records->size() - 1;
   const std::size_t rows = static_cast<std::size_t>(std::min<std::uint64_t>(max_rows, available));
   for (std::size_t r = 0; r < rows; ++r) {
-    const Record& record = (*records)[r + 1];
+    const CsvRecord& record = (*records)[r + 1];
     const std::string row = std::to_string(first_row + r);
     // A row may end early (real files leave trailing empty fields out): its
     // missing fields are missing values. More fields than the header is an error.

@@ -1,5 +1,6 @@
 #include "commands/table/io/csv_schema.h"
 
+#include "app/utf8.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/engine/duck.h"
@@ -98,19 +99,24 @@ bool has_leading_zero(const std::string& s) {
   return i + 1 < s.size() && s[i] == '0' && s[i + 1] >= '0' && s[i + 1] <= '9';
 }
 
-std::vector<std::vector<CsvField>> split_csv_records(const std::string& data, std::size_t max_records) {
-  std::vector<std::vector<CsvField>> records;
+Result<std::vector<CsvRecord>> split_csv(const std::string& data, const CsvSplitRules& rules) {
+  using R = Result<std::vector<CsvRecord>>;
+  std::vector<CsvRecord> records;
   std::size_t i = 0;
   const std::size_t n = data.size();
   if (n >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
   const char eol = detect_line_end(std::string_view(data).substr(i));
-  while (i < n && records.size() < max_records) {
-    std::vector<CsvField> record;
+  auto row_text = [&]() {
+    return records.empty() ? std::string("the header") : "row " + std::to_string(rules.first_row + records.size() - 1);
+  };
+  while (i < n && records.size() < rules.max_records) {
+    CsvRecord record;
     for (;;) {
       CsvField field;
       if (i < n && data[i] == '"') {
         field.quoted = true;
         ++i;
+        bool closed = false;
         while (i < n) {
           if (data[i] == '"') {
             if (i + 1 < n && data[i + 1] == '"') {
@@ -119,13 +125,27 @@ std::vector<std::vector<CsvField>> split_csv_records(const std::string& data, st
               continue;
             }
             ++i;
+            closed = true;
             break;
           }
           field.text += data[i++];
         }
+        if (rules.strict) {
+          if (!closed) return R::failure("unterminated quote in " + row_text());
+          if (eol == '\n' && i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
+          if (i < n && data[i] != ',' && data[i] != eol)
+            return R::failure("unexpected character after a closing quote in " + row_text());
+        }
       }
-      while (i < n && data[i] != ',' && data[i] != eol) field.text += data[i++];
-      if (eol == '\n' && !field.text.empty() && field.text.back() == '\r' && (i >= n || data[i] == '\n'))
+      // The unquoted field, or leniently what follows a closing quote.
+      while (i < n && data[i] != ',' && data[i] != eol) {
+        if (rules.strict && data[i] == '"')
+          return R::failure("quote character inside an unquoted field in " + row_text());
+        field.text += data[i++];
+      }
+      // A '\r' before a '\n' line end belongs to the line end.
+      if (eol == '\n' && !field.text.empty() && field.text.back() == '\r' &&
+          (rules.strict ? !field.quoted : (i >= n || data[i] == '\n')))
         field.text.pop_back();
       record.push_back(std::move(field));
       if (i < n && data[i] == ',') {
@@ -135,9 +155,19 @@ std::vector<std::vector<CsvField>> split_csv_records(const std::string& data, st
       if (i < n) ++i;  // the line end
       break;
     }
-    records.push_back(std::move(record));
+    // Strictly, a blank line is no record where the header has several fields;
+    // in a one-column file it is a row whose value is missing (as the engine reads it).
+    const bool blank = record.size() == 1 && !record[0].quoted && record[0].text.empty();
+    if (!rules.strict || !blank || records.empty() || records[0].size() == 1) records.push_back(std::move(record));
   }
   return records;
+}
+
+std::vector<CsvRecord> split_csv_records(const std::string& data, std::size_t max_records) {
+  CsvSplitRules rules;
+  rules.max_records = max_records;
+  // A lenient split never fails.
+  return split_csv(data, rules).value();
 }
 
 Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows) {

@@ -29,8 +29,24 @@ struct CsvField {
   std::string text;
   bool quoted = false;
 };
-// Splits `data` into records (at most max_records, after the first `skip`).
-std::vector<std::vector<CsvField>> split_csv_records(const std::string& data, std::size_t max_records);
+using CsvRecord = std::vector<CsvField>;
+
+// How a split reads the text. Leniently (schema inference) a field may go on
+// after its closing quote, nothing fails and blank lines are records. Strictly
+// (a page of rows) a quote only opens a field and must close it, a quote
+// inside an unquoted field or a character after a closing quote fails with the
+// row named, and a blank line is no record unless the header has one field.
+struct CsvSplitRules {
+  bool strict = false;
+  std::size_t max_records = SIZE_MAX;
+  std::uint64_t first_row = 1;  // the number of the record after the header, in error texts
+};
+
+// The one CSV tokenizer: splits `data` (after a UTF-8 byte order mark) into
+// records of fields at the file's line end.
+Result<std::vector<CsvRecord>> split_csv(const std::string& data, const CsvSplitRules& rules);
+// Lenient split of at most max_records records.
+std::vector<CsvRecord> split_csv_records(const std::string& data, std::size_t max_records);
 
 // Infers from the header and the next `rows` records. Failures carry the
 // operating system's text or "empty CSV file: no header row" for an empty file.
