@@ -1,11 +1,11 @@
 // A bench-only stand-in for `gridwren --invoke` until the host wires the
 // table commands in: the same registry, dispatcher, thread pools and log.
-#include "app/dispatcher.h"
-#include "app/permissions.h"
-#include "app/thread_pool.h"
 #include "commands/table/engine_process/engine_main.h"
 #include "commands/table/register.h"
-#include "facilities/log/logger.h"
+#include "core/dispatcher.h"
+#include "core/logger.h"
+#include "core/permissions.h"
+#include "core/thread_pool.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,5 @@
 #include "commands/table/analytics/execute_sql.h"
 
-#include "app/folders.h"
-#include "app/utf8.h"
 #include "commands/table/analytics/columnar_cache.h"
 #include "commands/table/analytics/sql_sandbox.h"
 #include "commands/table/common/file_kind.h"
@@ -15,7 +13,9 @@
 #include "commands/table/errors/humanize.h"
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/record_bounds.h"
-#include "facilities/log/logger.h"
+#include "core/folders.h"
+#include "core/logger.h"
+#include "core/utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>

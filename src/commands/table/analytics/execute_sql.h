@@ -1,7 +1,7 @@
 #pragma once
 // execute_sql: one SQL query over one table called "data", answered as CSV
 // text; results larger than maxRows are also written in full to a file.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,9 +6,9 @@
 // runs, because queries may be written by a model from pages the agent read. Only one SELECT statement is
 // accepted; its answer streams out through the C API, so the engine itself
 // never writes a file.
-#include "app/outcome.h"
 #include "commands/table/engine/duck.h"
 #include "commands/table/engine/text_stream.h"
+#include "core/outcome.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "commands/table/engine_process/engine_client.h"
 
-#include "app/folders.h"
 #include "commands/table/common/cache_dir.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
@@ -8,7 +7,8 @@
 #include "commands/table/engine_process/protocol.h"
 #include "commands/table/engine_process/temp_journal.h"
 #include "commands/table/engine_process/texts.h"
-#include "facilities/log/logger.h"
+#include "core/folders.h"
+#include "core/logger.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 // once, and is started afresh by the next call after it died or was ended.
 // A call whose engine dies answers a clear error; files the engine had under
 // temporary names are removed, and so is its private folder.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <chrono>
 #include <cstdint>

@@ -3,7 +3,6 @@
 // a watchdog stops jobs past their time limit.
 #include "commands/table/engine_process/engine_main.h"
 
-#include "app/command_registry.h"
 #include "commands/table/common/job.h"
 #include "commands/table/engine/duck.h"
 #include "commands/table/engine_process/channel.h"
@@ -11,7 +10,8 @@
 #include "commands/table/engine_process/local_commands.h"
 #include "commands/table/engine_process/protocol.h"
 #include "commands/table/engine_process/texts.h"
-#include "facilities/log/logger.h"
+#include "core/command_registry.h"
+#include "core/logger.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

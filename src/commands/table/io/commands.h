@@ -1,7 +1,7 @@
 #pragma once
 // The file commands of the table engine: metadata, pages, split, join, save
 // and JSON to JSON Lines. Each returns the command's JSON answer or its error text.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,12 +1,12 @@
 #include "commands/table/io/csv_schema.h"
 
-#include "app/utf8.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/engine/duck.h"
 #include "commands/table/errors/humanize.h"
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/record_bounds.h"
+#include "core/utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>

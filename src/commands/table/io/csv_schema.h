@@ -7,7 +7,7 @@
 // whole number, DOUBLE when every value is a number, VARCHAR otherwise
 // (also when it holds no value at all, or when a number is written with a
 // leading zero, as zip codes are). Empty unquoted fields are missing.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <string>
