@@ -4,6 +4,7 @@
 #include "commands/table/engine_process/engine_main.h"
 
 #include "app/command_registry.h"
+#include "commands/table/analytics/copy_builder.h"
 #include "commands/table/common/job.h"
 #include "commands/table/engine/duck.h"
 #include "commands/table/engine_process/channel.h"
@@ -80,6 +81,8 @@ class Server {
     }
     wake_.notify_all();
     watchdog.join();
+    // A copy being written is abandoned, its temporary file removed.
+    analytics::stop_columnar_copies();
   }
 
  private:
