@@ -221,15 +221,16 @@ TEST_F(EngineProcess, MemoryCeilingEndsInAnErrorNotACrash) {
   expect_engine_serves();
 }
 
-// Files whose rows are larger than the engine's memory ceiling are queried in
-// place: an aggregate and a DISTINCT stream through the ceiling, and the
-// query's own spill folder is gone once the query is.
+// Files whose rows are larger than the engine's memory limit are queried in
+// place: an aggregate and a DISTINCT stream through the limit, a sort of the
+// wide column spills into the query's own folder, and that folder is gone
+// once the query is.
 TEST_F(EngineProcess, FilesLargerThanTheMemoryCeilingAreQueried) {
   constexpr std::uint64_t kRows = 4000000;
   const std::string pq = path("wide.parquet");
   const std::string csv = path("wide.csv");
   {
-    // About 400 MB of rows (10 MB as Parquet, 420 MB as CSV); DuckDB's limit is 256 or 384 MB.
+    // About 400 MB of rows (10 MB as Parquet, 420 MB as CSV); DuckDB's limit is 384 MB.
     auto session = engine::open_session();
     ASSERT_TRUE(session.ok());
     const std::string rows =
@@ -256,28 +257,29 @@ TEST_F(EngineProcess, FilesLargerThanTheMemoryCeilingAreQueried) {
       ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     }
   } restore{dir_ / "cache"};
-  // The engine's ceiling (its address space; DuckDB gets half). The CSV reader
-  // needs more room beside DuckDB's own limit than the Parquet reader does:
-  // its buffers lie outside that limit.
+  // The engine's ceiling (its address space; DuckDB gets half). The readers'
+  // buffers, the engine's thread stacks and the allocator's arenas lie
+  // outside DuckDB's limit but inside this ceiling; 512 MB was not enough for
+  // every run on a loaded machine.
   const struct {
     std::uint64_t ceiling_mb;
     std::string file, sql, csv;
   } cases[] = {
-      {512, pq, "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data GROUP BY g ORDER BY g",
+      {768, pq, "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data GROUP BY g ORDER BY g",
        expected},
-      {512, pq, "SELECT count(*) AS d FROM (SELECT DISTINCT n FROM data)", "d\n4000000\n"},
+      {768, pq, "SELECT count(*) AS d FROM (SELECT DISTINCT n FROM data)", "d\n4000000\n"},
       {768, csv, "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data GROUP BY g ORDER BY g",
        expected},
       {768, csv, "SELECT count(*) AS d FROM (SELECT DISTINCT n FROM data)", "d\n4000000\n"},
+      // A sort of the text must hold every value: it spills into the query's folder.
+      {768, pq, "SELECT s FROM data ORDER BY s DESC OFFSET 3999999", "s\n" + std::string(90, 'x') + "0\n"},
   };
-  std::uint64_t running = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + ": " + c.sql);
-    if (c.ceiling_mb != running) {
-      engine().configure({GW_TABLE_ENGINE_EXE, c.ceiling_mb});
-      engine().end_engine();
-      running = c.ceiling_mb;
-    }
+    // Each case in a fresh engine: address space a large query leaves
+    // reserved counts against the next one's ceiling.
+    engine().configure({GW_TABLE_ENGINE_EXE, c.ceiling_mb});
+    engine().end_engine();
     auto r = invoke("execute_sql", {{"inputPath", c.file}, {"sql", c.sql}});
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r.value()["csvData"], c.csv);
