@@ -76,9 +76,10 @@ DUCK_ONLY_S=$(for _ in $(seq "$RUNS"); do "$TOOL" duckdb-sql "$DUCK_QUERY"; done
 echo "timing queries while the copy is written, then from the copy"
 export XDG_CACHE_HOME=$DATA/cache
 rm -rf "$XDG_CACHE_HOME"
-CALLS=${CALLS:-20}
+CALLS=${CALLS:-16}
+PAUSE_MS=${PAUSE_MS:-1500}  # a user reads the answer before the next query; the copy is written meanwhile
 LOG=$DATA/copy.log
-"$DRIVER" --times "$CALLS" execute_sql "$ARGS" > /dev/null 2> "$LOG"
+"$DRIVER" --times "$CALLS" --pause-ms "$PAUSE_MS" execute_sql "$ARGS" > /dev/null 2> "$LOG"
 # A call is "during the build" when no copy was written before it ended, "from
 # the copy" when it read the copy; the first call wrote nothing and started the build.
 DURING=() FROM_COPY=()
@@ -86,7 +87,7 @@ awk '/Wrote the columnar copy/ {written = 1} /Using the columnar copy/ {used = 1
      /^call / {ms = $3; if (used) print "copy " ms; else if (!written && NR > 1 && n > 0) print "build " ms; used = 0; n++}' "$LOG" > "$LOG.calls"
 mapfile -t DURING < <(awk '$1 == "build" {print $2}' "$LOG.calls")
 mapfile -t FROM_COPY < <(awk '$1 == "copy" {print $2}' "$LOG.calls")
-BUILD_MS=$(grep -o 'Wrote the columnar copy of .* in [0-9.]*ms' "$LOG" | sed -E 's/.* in ([0-9.]+)ms/\1/' | head -1)
+BUILD_MS=$(grep -o 'Wrote the columnar copy of .* in [0-9.]*ms' "$LOG" | sed -E 's/.* in ([0-9.]+)ms/\1/' | head -1 || true)
 DURING_S=$(printf '%s\n' "${DURING[@]}" | grep . | spread || true)
 COPY_S=$(printf '%s\n' "${FROM_COPY[@]}" | grep . | spread || true)
 
@@ -128,8 +129,10 @@ Data: $ROWS rows (\`$TOOL generate\`), CSV $(stat -c %s "$CSV") bytes, cached. M
 so the file is read in place; "warm" calls 2..$((RUNS + 1)) of one \`--times\` process (engine running, still no copy).
 "DuckDB alone" is one process of the same libduckdb ($(cat "$ROOT/third_party/duckdb/VERSION"), default threads) running the query over
 \`read_csv\` with execute_sql's reader settings and schema ($COLUMNS), alternating with the cold runs.
-The copy rows come from one process of $CALLS calls with a fresh cache folder: call 1 reads the file and starts the
-background copy; calls that ended before the copy was written read the file beside the build; later calls read the copy.
+The copy rows come from one process of $CALLS calls, $PAUSE_MS ms apart, with a fresh cache folder: call 1 reads the
+file and starts the background copy; calls that ended before the copy was written read the file beside the build;
+later calls read the copy. Back to back with no pause, 20 calls (40 s) ended before the copy was: the build runs at
+nice 10 and gets little of a machine that queries (and, here, five other developers' builds) keep busy.
 
 | query: \`$QUERY\` | ms |
 |---|---|
