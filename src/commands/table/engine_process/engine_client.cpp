@@ -1,7 +1,6 @@
 #include "commands/table/engine_process/engine_client.h"
 
 #include "commands/table/common/cache_dir.h"
-#include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/engine_process/channel.h"
 #include "commands/table/engine_process/protocol.h"
@@ -352,13 +351,10 @@ constexpr std::uintmax_t kScanPerSecond = 64u << 20;
 
 }  // namespace
 
-std::chrono::milliseconds sql_time_limit_for(const json& args) {
-  // A Parquet input is queried in place, with nothing read before the query.
-  if (args.is_object() && args.contains("inputPath") && args["inputPath"].is_string()) {
-    const auto ext = extension_of(args["inputPath"].get<std::string>());
-    if (ext && ext->kind == FileKind::Parquet) return sql_time_limit();
-  }
-  return with_allowance(sql_time_limit(), input_bytes(args, "inputPath"), kParsePerSecond);
+std::chrono::milliseconds sql_time_limit_for(const json&) {
+  // Every input is read in place by the query itself (or from its copy),
+  // so nothing is read before the query that the limit must make room for.
+  return sql_time_limit();
 }
 
 std::chrono::milliseconds command_time_limit(const std::string& command, const json& args) {

@@ -1,7 +1,9 @@
 #include "commands/table/engine_process/local_commands.h"
 
+#include "commands/table/analytics/copy_builder.h"
 #include "commands/table/analytics/execute_sql.h"
 #include "commands/table/command_list.h"
+#include "commands/table/common/file_kind.h"
 #include "commands/table/io/commands.h"
 
 #include <stdexcept>
@@ -70,11 +72,21 @@ struct InputOutputArgs {
   }
 };
 
+bool copied_for_sql(const std::string& path) {
+  const auto ext = extension_of(path);
+  return ext && (ext->kind == FileKind::Csv || ext->kind == FileKind::Json || ext->kind == FileKind::JsonLines);
+}
+
 // The body of one listed command. Every name in the list has one here.
 Command local_command(const std::string& name, Execution execution) {
   if (name == "get_file_metadata")
-    return sync_command<MetadataArgs>(
-        name, execution, [](const MetadataArgs& a, const Caller&) { return io::get_file_metadata(a.file_path); });
+    return sync_command<MetadataArgs>(name, execution, [](const MetadataArgs& a, const Caller&) {
+      Outcome metadata = io::get_file_metadata(a.file_path);
+      // A table being opened is likely to be queried: its columnar copy is
+      // written in the background meanwhile.
+      if (metadata.ok() && copied_for_sql(a.file_path)) analytics::request_columnar_copy(a.file_path);
+      return metadata;
+    });
   if (name == "get_table_data")
     return sync_command<TableDataArgs>(
         name, execution, [](const TableDataArgs& a, const Caller&) { return io::get_table_data(a.request); });
