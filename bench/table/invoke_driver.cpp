@@ -3,6 +3,7 @@
 #include "app/dispatcher.h"
 #include "app/permissions.h"
 #include "app/thread_pool.h"
+#include "commands/table/engine_process/engine_client.h"
 #include "commands/table/engine_process/engine_main.h"
 #include "commands/table/register.h"
 #include "facilities/log/logger.h"
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
   settings.console = std::getenv("GW_QUIET") != nullptr ? nullptr : stderr;
   gw::log::install(settings);
   gw::CommandRegistry registry;
-  gw::table::register_table_commands(registry);
+  // The engine is this program itself, started with --table-engine (handled above).
+  gw::table::register_table_commands(registry, std::make_shared<gw::table::EngineClient>(gw::table::EngineOptions{}));
   gw::PermissionList permissions;
   gw::ThreadPool workers(2), blocking(2);
   gw::Dispatcher dispatcher(registry, permissions, workers, blocking);

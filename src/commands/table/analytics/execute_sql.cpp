@@ -13,6 +13,7 @@
 #include "commands/table/common/timing.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
+#include "commands/table/excel/table_access.h"
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/record_bounds.h"
 #include "facilities/log/logger.h"
@@ -246,7 +247,15 @@ Result<TaskAnswer> run_task(const SqlRequest& rq, bool allow_copy, CopyUse& copy
     }
   } else {
     kLog.info(kTag + "Reading from file: " + *rq.input_path);
-    if (auto ok = load_file(*sandbox, *rq.input_path, allow_copy, copy.used); !ok) return R::failure(ok.error());
+    const auto ext = extension_of(*rq.input_path);
+    if (ext && ext->kind == FileKind::Excel) {
+      // A sheet is always read through its own columnar copy.
+      if (auto ok = excel::sheet_as(sandbox->connection(), *rq.input_path, rq.sheet, "data"); !ok)
+        return R::failure("[" + file_name_or_path(*rq.input_path) + "] " + excel::kReadFailure +
+                          engine_text(ok.error()));
+    } else if (auto ok = load_file(*sandbox, *rq.input_path, allow_copy, copy.used); !ok) {
+      return R::failure(ok.error());
+    }
   }
   kLog.info(kTag + "CSV read latency: " + step.text() + "ms");
 
