@@ -7,6 +7,11 @@
 
 #include <duckdb.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace gw::table::excel {
 
 namespace {
@@ -47,6 +52,56 @@ struct ColumnKinds {
 };
 
 std::string stage_column(std::size_t i) { return "c" + std::to_string(i); }
+
+// Reading a sheet (unpacking and parsing its XML) and appending its rows to
+// the engine take about as long as each other, so the sheet is read on a
+// thread of its own and handed over in batches; a few batches in flight bound
+// the memory. The engine's connection stays with the job's thread.
+constexpr std::size_t kBatchRows = 1024;
+constexpr std::size_t kBatchesInFlight = 4;
+
+class RowPipe {
+ public:
+  // False once the appending side stopped.
+  bool push(std::vector<Row>&& batch) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || batches_.size() < kBatchesInFlight; });
+    if (stopped_) return false;
+    batches_.push_back(std::move(batch));
+    changed_.notify_all();
+    return true;
+  }
+  void close(Result<bool> outcome) {
+    std::lock_guard lock(mutex_);
+    outcome_ = std::move(outcome);
+    closed_ = true;
+    changed_.notify_all();
+  }
+  // False once every batch was taken and the reading side is done.
+  bool pop(std::vector<Row>& batch) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return closed_ || !batches_.empty(); });
+    if (batches_.empty()) return false;
+    batch = std::move(batches_.front());
+    batches_.pop_front();
+    changed_.notify_all();
+    return true;
+  }
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+  const Result<bool>& outcome() const { return outcome_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<Row>> batches_;
+  bool closed_ = false;
+  bool stopped_ = false;
+  Result<bool> outcome_ = true;
+};
 
 class Appender {
  public:
@@ -195,8 +250,41 @@ class Loader {
 Result<SheetShape> load_sheet(Workbook& book, std::size_t index, engine::Connection& con, const std::string& target,
                               const Limits& limits) {
   Loader loader(con, limits);
-  auto read = book.read_sheet(index, [&](const Row& row) { return loader.take(row); });
-  if (!read) return Result<SheetShape>::failure(read.error());
+  RowPipe pipe;
+  std::thread reader([&] {
+    std::vector<Row> batch;
+    Result<bool> read = Result<bool>::failure("");
+    try {
+      read = book.read_sheet(index, [&](const Row& row) -> Result<bool> {
+        if (row.count == 0) return true;
+        Row copy;
+        copy.index = row.index;
+        copy.cells.assign(row.cells.begin(), row.cells.begin() + static_cast<std::ptrdiff_t>(row.count));
+        copy.count = row.count;
+        batch.push_back(std::move(copy));
+        if (batch.size() < kBatchRows) return true;
+        if (!pipe.push(std::move(batch))) return Result<bool>::failure(job::kCancelledText);
+        batch.clear();
+        return true;
+      });
+      if (read && !batch.empty()) (void)pipe.push(std::move(batch));
+    } catch (const std::exception& e) {
+      read = Result<bool>::failure(e.what());
+    }
+    pipe.close(std::move(read));
+  });
+  Result<bool> appended = true;
+  std::vector<Row> batch;
+  while (appended && pipe.pop(batch)) {
+    for (const Row& row : batch) {
+      appended = loader.take(row);
+      if (!appended) break;
+    }
+  }
+  if (!appended) pipe.stop();
+  reader.join();
+  if (!appended) return Result<SheetShape>::failure(appended.error());
+  if (!pipe.outcome()) return Result<SheetShape>::failure(pipe.outcome().error());
   return loader.finish(target);
 }
 
