@@ -10,6 +10,19 @@ namespace gw::table::excel {
 
 namespace {
 
+SheetXmlHandler::ValueType value_type(const char* t) {
+  using V = SheetXmlHandler::ValueType;
+  if (t == nullptr) return V::Number;
+  const std::string_view v(t);
+  if (v == "s") return V::Shared;
+  if (v == "inlineStr") return V::InlineText;
+  if (v == "str") return V::FormulaText;
+  if (v == "b") return V::Boolean;
+  if (v == "e") return V::Error;
+  if (v == "d") return V::IsoDate;
+  return V::Number;
+}
+
 bool is_number_text(std::string_view s) {
   if (s.empty()) return false;
   double v = 0;
@@ -65,12 +78,23 @@ void SheetXmlHandler::start(std::string_view name, const char** a) {
     in_cell_ = true;
     has_value_ = false;
     value_.clear();
-    const char* t = attribute(a, "t");
-    type_ = t != nullptr ? t : "n";
-    const char* s = attribute(a, "s");
+    // One pass over the attributes: this runs for every cell of the sheet.
+    const char* r = nullptr;
+    const char* t = nullptr;
+    const char* s = nullptr;
+    for (std::size_t i = 0; a[i] != nullptr; i += 2) {
+      const std::string_view n = local_name(a[i]);
+      if (n == "r")
+        r = a[i + 1];
+      else if (n == "t")
+        t = a[i + 1];
+      else if (n == "s")
+        s = a[i + 1];
+    }
+    type_ = value_type(t);
     style_ = s != nullptr ? static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10)) : 0;
     std::uint32_t column = static_cast<std::uint32_t>(last_column_ + 1);
-    if (const char* r = attribute(a, "r"); r != nullptr) {
+    if (r != nullptr) {
       std::uint32_t ref_row = 0;
       if (!parse_cell_ref(r, column, ref_row)) return fail("a cell has the reference \"" + std::string(r) + "\"");
     }
@@ -113,22 +137,22 @@ void SheetXmlHandler::end(std::string_view name) {
 void SheetXmlHandler::finish_cell() {
   if (!has_value_) return;
   CellKind kind = CellKind::Number;
-  if (type_ == "s") {
+  if (type_ == ValueType::Shared) {
     char* end = nullptr;
     const unsigned long long i = std::strtoull(value_.c_str(), &end, 10);
     if (end == value_.c_str() || *end != '\0' || context_.shared == nullptr || i >= context_.shared->size())
       return fail("a cell names shared string \"" + value_.substr(0, 20) + "\", which the workbook lacks");
     value_.assign(context_.shared->at(i));
     kind = CellKind::Text;
-  } else if (type_ == "inlineStr" || type_ == "str") {
+  } else if (type_ == ValueType::InlineText || type_ == ValueType::FormulaText) {
     unescape_ooxml(value_);
     kind = CellKind::Text;
-  } else if (type_ == "b") {
+  } else if (type_ == ValueType::Boolean) {
     value_ = value_ == "1" || value_ == "true" ? "true" : "false";
     kind = CellKind::Boolean;
-  } else if (type_ == "e") {
+  } else if (type_ == ValueType::Error) {
     kind = CellKind::Error;
-  } else if (type_ == "d") {
+  } else if (type_ == ValueType::IsoDate) {
     kind = CellKind::Date;
   } else {
     if (value_.empty()) return;  // a number cell without a number holds nothing

@@ -18,6 +18,9 @@ struct SheetContext {
 
 class SheetXmlHandler : public XmlHandler {
  public:
+  // A cell's `t`: how its value is written.
+  enum class ValueType { Number, Shared, InlineText, FormulaText, Boolean, Error, IsoDate };
+
   SheetXmlHandler(const SheetContext& context, const RowSink& sink) : context_(context), sink_(sink) {}
   void start(std::string_view name, const char** attributes) override;
   void end(std::string_view name) override;
@@ -36,7 +39,7 @@ class SheetXmlHandler : public XmlHandler {
   bool capture_ = false;
   int phonetic_depth_ = 0;  // inside <rPh>: a reading aid, not the cell's text
   bool has_value_ = false;
-  std::string type_;
+  ValueType type_ = ValueType::Number;
   std::uint32_t style_ = 0;
   std::uint32_t column_ = 0;
   std::int64_t last_column_ = -1;

@@ -6,15 +6,11 @@
 
 namespace gw::table::excel {
 
-namespace {
-
 std::string_view local_name(const char* name) {
   std::string_view n(name);
   const auto colon = n.rfind(':');
   return colon == std::string_view::npos ? n : n.substr(colon + 1);
 }
-
-}  // namespace
 
 XmlStream::XmlStream(XmlHandler& handler, std::string part_name)
     : parser_(XML_ParserCreate("UTF-8")), handler_(handler), part_name_(std::move(part_name)) {

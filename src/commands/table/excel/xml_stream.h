@@ -44,6 +44,9 @@ class XmlStream {
   bool doctype_ = false;
 };
 
+// A name without its namespace prefix ("x:row" → "row").
+std::string_view local_name(const char* name);
+
 // The value of attribute `name` (no prefix), or nullptr.
 const char* attribute(const char** attributes, std::string_view name);
 
