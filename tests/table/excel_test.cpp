@@ -10,8 +10,10 @@
 #include <archive_entry.h>
 #include <xlsxwriter.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 namespace gw::table::testing {
 namespace {
@@ -274,6 +276,63 @@ TEST_F(Excel, HandMadePartsCoverWhatTheWriterCannot) {
   EXPECT_EQ(d["h4"], json::parse(R"(["1.5", "tab\there"])"));
   EXPECT_EQ(d["h5"], json::parse(R"(["36:00:00", null])"));
   EXPECT_EQ(d["h6"], json::parse(R"(["1904-01-01 06:00:00", null])"));
+}
+
+TEST_F(Excel, EmptyHeaderOnlyAndWideRowsShapeTheTable) {
+  // An empty sheet lists the sheets but has no table; a header alone is a table
+  // without rows; a row wider than the header adds named columns.
+  const std::string sheets =
+      R"(<sheets><sheet name="Leer" sheetId="1" r:id="rId1"/><sheet name="Kopf" sheetId="2" r:id="rId4"/><sheet name="Breit" sheetId="3" r:id="rId5"/></sheets>)";
+  std::string book = workbook_xml();
+  book.replace(book.find("<sheets>"), book.find("</sheets>") + 9 - book.find("<sheets>"), sheets);
+  std::string rels = kWorkbookRels;
+  rels.insert(rels.find("</Relationships>"),
+              R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/><Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet3.xml"/>)");
+  const std::string file = path("shapes.xlsx");
+  write_zip(file, hand_made({{"xl/workbook.xml", book},
+                            {"xl/_rels/workbook.xml.rels", rels},
+                            {"xl/worksheets/sheet1.xml", sheet_xml(R"(<row r="1" s="1" customFormat="1"/>)")},
+                            {"xl/worksheets/sheet2.xml", sheet_xml(R"(<row r="1"><c r="B1" t="inlineStr"><is><t>b</t></is></c></row>)")},
+                            {"xl/worksheets/sheet3.xml",
+                             sheet_xml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c></row>)"
+                                       R"(<row r="2"><c r="A2"><v>1</v></c></row>)"
+                                       R"(<row r="3"><c r="A3"><v>2</v></c><c r="C3"><v>3</v></c></row>)")}}));
+  auto empty = invoke("get_file_metadata", {{"filePath", file}});
+  ASSERT_TRUE(empty.ok()) << empty.error();
+  EXPECT_EQ(empty.value()["sheets"], json::parse(R"(["Leer", "Kopf", "Breit"])"));
+  EXPECT_EQ(empty.value()["column_names"], json::array());
+  EXPECT_EQ(empty.value()["num_rows"], 0);
+  EXPECT_EQ(page(file)["total_rows"], 0);
+  EXPECT_EQ(sql(file, "SELECT 1"), "[shapes.xlsx] Failed to read Excel file: the sheet \"Leer\" holds no cells");
+  const json header_only = page(file, "Kopf");
+  EXPECT_EQ(header_only["columns"], json::parse(R"(["column0", "b"])"));
+  EXPECT_EQ(header_only["total_rows"], 0);
+  const json wide = page(file, "Breit");
+  EXPECT_EQ(wide["columns"], json::parse(R"(["a", "column1", "column2"])"));
+  EXPECT_EQ(wide["data"]["a"], json::parse("[1, 2]"));
+  EXPECT_EQ(wide["data"]["column2"], json::parse("[null, 3]"));
+}
+
+TEST_F(Excel, AConversionStoppedAtTheTimeLimitLeavesNoCopy) {
+  std::string rows = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>n</t></is></c><c r="B1" t="inlineStr"><is><t>t</t></is></c></row>)";
+  for (int r = 2; r <= 60000; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+            "</v></c><c r=\"B" + std::to_string(r) + "\" t=\"inlineStr\"><is><t>row " + std::to_string(r) +
+            "</t></is></c></row>";
+  const std::string file = path("slow.xlsx");
+  write_zip(file, hand_made({{"xl/worksheets/sheet1.xml", sheet_xml(rows)}}));
+  ASSERT_LT(std::filesystem::file_size(file), 1u << 20) << "no allowance for the workbook's size";
+  ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "0.001", 1);
+  auto stopped = invoke("get_file_metadata", {{"filePath", file}});
+  ::unsetenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS");
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_NE(stopped.error().find("was stopped after the time limit"), std::string::npos) << stopped.error();
+  // The host removes announced temporary files once the engine answers; give a stopped job a moment to finish.
+  for (int i = 0; i < 50 && !cache_files().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(cache_files(), std::vector<std::string>{});
+  auto again = invoke("get_file_metadata", {{"filePath", file}});
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again.value()["num_rows"], 59999);
 }
 
 TEST_F(Excel, DateSerialsInBothDateSystems) {
