@@ -143,7 +143,8 @@ TEST_F(EngineProcess, EveryCommandHasATimeLimit) {
       {"execute_sql", {{"inputPath", book}, {"sql", "SELECT 1"}}, seconds(56 + 130)},
       {"split_table", {{"inputPath", book}, {"outputDir", "."}, {"numSplits", 2}}, seconds(56 + 130)},
   };
-  for (const auto& c : cases) EXPECT_EQ(command_time_limit(c.command, c.args), c.limit) << c.command << " " << c.args.dump();
+  for (const auto& c : cases)
+    EXPECT_EQ(command_time_limit(c.command, c.args), c.limit) << c.command << " " << c.args.dump();
   // A short setting is not shortened further for pages; a long one is quartered.
   ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "2", 1);
   EXPECT_EQ(command_time_limit("get_table_data", {{"filepath", small}}), seconds(2));

@@ -286,17 +286,19 @@ TEST_F(Excel, EmptyHeaderOnlyAndWideRowsShapeTheTable) {
   std::string book = workbook_xml();
   book.replace(book.find("<sheets>"), book.find("</sheets>") + 9 - book.find("<sheets>"), sheets);
   std::string rels = kWorkbookRels;
-  rels.insert(rels.find("</Relationships>"),
-              R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/><Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet3.xml"/>)");
+  rels.insert(
+      rels.find("</Relationships>"),
+      R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/><Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet3.xml"/>)");
   const std::string file = path("shapes.xlsx");
   write_zip(file, hand_made({{"xl/workbook.xml", book},
-                            {"xl/_rels/workbook.xml.rels", rels},
-                            {"xl/worksheets/sheet1.xml", sheet_xml(R"(<row r="1" s="1" customFormat="1"/>)")},
-                            {"xl/worksheets/sheet2.xml", sheet_xml(R"(<row r="1"><c r="B1" t="inlineStr"><is><t>b</t></is></c></row>)")},
-                            {"xl/worksheets/sheet3.xml",
-                             sheet_xml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c></row>)"
-                                       R"(<row r="2"><c r="A2"><v>1</v></c></row>)"
-                                       R"(<row r="3"><c r="A3"><v>2</v></c><c r="C3"><v>3</v></c></row>)")}}));
+                             {"xl/_rels/workbook.xml.rels", rels},
+                             {"xl/worksheets/sheet1.xml", sheet_xml(R"(<row r="1" s="1" customFormat="1"/>)")},
+                             {"xl/worksheets/sheet2.xml",
+                              sheet_xml(R"(<row r="1"><c r="B1" t="inlineStr"><is><t>b</t></is></c></row>)")},
+                             {"xl/worksheets/sheet3.xml",
+                              sheet_xml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c></row>)"
+                                        R"(<row r="2"><c r="A2"><v>1</v></c></row>)"
+                                        R"(<row r="3"><c r="A3"><v>2</v></c><c r="C3"><v>3</v></c></row>)")}}));
   auto empty = invoke("get_file_metadata", {{"filePath", file}});
   ASSERT_TRUE(empty.ok()) << empty.error();
   EXPECT_EQ(empty.value()["sheets"], json::parse(R"(["Leer", "Kopf", "Breit"])"));
@@ -314,7 +316,8 @@ TEST_F(Excel, EmptyHeaderOnlyAndWideRowsShapeTheTable) {
 }
 
 TEST_F(Excel, AConversionStoppedAtTheTimeLimitLeavesNoCopy) {
-  std::string rows = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>n</t></is></c><c r="B1" t="inlineStr"><is><t>t</t></is></c></row>)";
+  std::string rows =
+      R"(<row r="1"><c r="A1" t="inlineStr"><is><t>n</t></is></c><c r="B1" t="inlineStr"><is><t>t</t></is></c></row>)";
   for (int r = 2; r <= 60000; ++r)
     rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
             "</v></c><c r=\"B" + std::to_string(r) + "\" t=\"inlineStr\"><is><t>row " + std::to_string(r) +
