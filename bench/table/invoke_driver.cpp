@@ -1,5 +1,6 @@
 // A bench-only stand-in for `gridwren --invoke` until the host wires the
 // table commands in: the same registry, dispatcher, thread pools and log.
+#include "commands/table/engine_process/engine_client.h"
 #include "commands/table/engine_process/engine_main.h"
 #include "commands/table/register.h"
 #include "core/dispatcher.h"

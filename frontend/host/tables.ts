@@ -9,6 +9,9 @@ export interface FileMetadata {
   column_names: string[];
   num_rows: number;
   modified_at: number;
+  /** Workbooks only: every worksheet's name, and the one described. */
+  sheets?: string[];
+  sheet?: string;
 }
 
 export interface TableData {
@@ -25,6 +28,8 @@ export interface TableDataRequest {
   pageSize: number;
   totalRows?: number;
   columnNames?: string[];
+  /** The sheet of a workbook; the first sheet when omitted. */
+  sheet?: string;
 }
 
 export interface SqlExecutionResult {
@@ -45,21 +50,23 @@ export interface ConversionResult {
 }
 
 export const tables = {
-  getFileMetadata: (filePath: string) => invoke<FileMetadata>("get_file_metadata", { filePath }),
+  getFileMetadata: (filePath: string, sheet?: string) =>
+    invoke<FileMetadata>("get_file_metadata", sheet === undefined ? { filePath } : { filePath, sheet }),
 
   getTableData(request: TableDataRequest) {
     const args: Record<string, unknown> = { filepath: request.filepath, page: request.page, pageSize: request.pageSize };
     if (request.totalRows !== undefined) args.totalRows = request.totalRows;
     if (request.columnNames !== undefined) args.columnNames = request.columnNames;
+    if (request.sheet !== undefined) args.sheet = request.sheet;
     return invoke<TableData>("get_table_data", args);
   },
 
-  splitTable: (args: { csvData: string | null; inputPath: string | null; outputDir: string; numSplits: number }) =>
+  splitTable: (args: { csvData: string | null; inputPath: string | null; outputDir: string; numSplits: number; sheet?: string }) =>
     invoke<unknown>("split_table", args),
 
   joinFiles: (args: { inputPaths: string[]; outputPath: string }) => invoke<unknown>("join_files", args),
 
-  saveTable: (args: { inputPath: string; outputPath: string }) => invoke<unknown>("save_table", args),
+  saveTable: (args: { inputPath: string; outputPath: string; sheet?: string }) => invoke<unknown>("save_table", args),
 
   convertJsonToJsonl: (args: { inputPath: string; outputPath: string }) => invoke<unknown>("convert_json_to_jsonl", args),
 
@@ -67,7 +74,7 @@ export const tables = {
 
   convertFileToUtf8: (args: { inputPath: string; outputDir: string }) => invoke<ConversionResult>("convert_file_to_utf8", args),
 
-  executeSql: (args: { csvData: string | null; inputPath: string | null; sql: string }) =>
+  executeSql: (args: { csvData: string | null; inputPath: string | null; sql: string; sheet?: string }) =>
     invoke<SqlExecutionResult>("execute_sql", args),
 
   getOpenedFiles: () => invoke<string[]>("get_opened_files"),

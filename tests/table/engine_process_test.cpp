@@ -119,6 +119,9 @@ TEST_F(EngineProcess, EveryCommandHasATimeLimit) {
   const std::string small = write("small.csv", "a\n1\n");
   const std::string big = write("big.csv", "a\n1\n");
   std::filesystem::resize_file(big, (130u << 20) + 1);  // 16 whole 8 MiB steps, 2 whole 64 MiB steps
+  // A workbook's first command converts a sheet: one more second per whole MiB of the workbook.
+  const std::string book = write("big.xlsx", "");
+  std::filesystem::resize_file(book, (130u << 20) + 1);
   using std::chrono::seconds;
   const struct {
     std::string command;
@@ -134,8 +137,13 @@ TEST_F(EngineProcess, EveryCommandHasATimeLimit) {
       {"split_table", {{"csvData", std::string(9u << 20, 'a')}, {"outputDir", "."}, {"numSplits", 2}}, seconds(41)},
       {"join_files", {{"inputPaths", {big, big, small}}, {"outputPath", "x.csv"}}, seconds(72)},
       {"convert_json_to_jsonl", {{"inputPath", path("missing.json")}, {"outputPath", "x"}}, seconds(40)},
+      {"get_file_metadata", {{"filePath", book}}, seconds(12 + 130)},
+      {"get_table_data", {{"filepath", book}, {"page", 3}, {"pageSize", 10}}, seconds(12 + 130)},
+      {"execute_sql", {{"inputPath", book}, {"sql", "SELECT 1"}}, seconds(56 + 130)},
+      {"split_table", {{"inputPath", book}, {"outputDir", "."}, {"numSplits", 2}}, seconds(56 + 130)},
   };
-  for (const auto& c : cases) EXPECT_EQ(command_time_limit(c.command, c.args), c.limit) << c.command;
+  for (const auto& c : cases)
+    EXPECT_EQ(command_time_limit(c.command, c.args), c.limit) << c.command << " " << c.args.dump();
   // A short setting is not shortened further for pages; a long one is quartered.
   ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "2", 1);
   EXPECT_EQ(command_time_limit("get_table_data", {{"filepath", small}}), seconds(2));

@@ -6,6 +6,7 @@ import { ScreenHeader } from "../../ui/ScreenHeader";
 import { Spinner } from "../../ui/Spinner";
 import type { UnifiedTable } from "../../store/types";
 import { useCurrentTableStore } from "../../store/useCurrentTableStore";
+import { sheetArgument } from "../excel/sheets";
 import { DataTableView } from "../grid/DataTableView";
 import { SqlDialog } from "../sql/SqlDialog";
 import { pageRows } from "../workspace/csvText";
@@ -57,9 +58,17 @@ export function TableViewScreen() {
 
 function TableView({ table }: { table: UnifiedTable }) {
   const catalogueColumns = useMemo(() => parseColumnNames(table.column_names), [table.column_names]);
+  const sheet = useMemo(() => sheetArgument({ id: table.id, table_type: table.table_type }).sheet, [table.id, table.table_type]);
   const viewed: ViewedTable = useMemo(
-    () => ({ id: table.id, isSnapshot: table.table_type === "table_data", filepath: table.filepath, columns: catalogueColumns, numRows: table.num_rows ?? 0 }),
-    [table.id, table.table_type, table.filepath, catalogueColumns, table.num_rows],
+    () => ({
+      id: table.id,
+      isSnapshot: table.table_type === "table_data",
+      filepath: table.filepath,
+      columns: catalogueColumns,
+      numRows: table.num_rows ?? 0,
+      ...(sheet === undefined ? {} : { sheet }),
+    }),
+    [table.id, table.table_type, table.filepath, catalogueColumns, table.num_rows, sheet],
   );
 
   const data = useTableView((s) => s.tableDataByTable[table.id]);

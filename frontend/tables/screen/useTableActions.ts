@@ -11,6 +11,9 @@ import { useDBStore } from "../../store/useDBStore";
 import { toCsv } from "../workspace/csvText";
 import { exportFileName, pageAsCsv } from "../workspace/tableActions";
 import { messageOf, type ViewedTable } from "../workspace/tableView";
+
+/** The workbook sheet a command over the viewed table reads, when it has one. */
+const sheetOption = (viewed: { sheet?: string }) => (viewed.sheet === undefined ? {} : { sheet: viewed.sheet });
 import { TABLE_DATA_NOT_FOUND } from "../workspace/useTableView";
 
 export interface TableActionsInput {
@@ -63,7 +66,7 @@ export function useTableActions({ table, viewed, shownData, gridColumns, show, o
           await tables.splitTable({ csvData: toCsv(snapshot.columns, snapshot.rows, { lineEnd: "\r\n" }), inputPath: null, outputDir, numSplits: count });
         } else {
           if (!viewed.filepath) throw new Error("No file path available");
-          await tables.splitTable({ csvData: null, inputPath: viewed.filepath, outputDir, numSplits: count });
+          await tables.splitTable({ csvData: null, inputPath: viewed.filepath, outputDir, numSplits: count, ...sheetOption(viewed) });
         }
         toast.success(`Successfully split CSV into ${count} files`, { id: toastId });
       } catch (e) {
@@ -87,7 +90,7 @@ export function useTableActions({ table, viewed, shownData, gridColumns, show, o
         await fs.writeTextFile(path, toCsv(snapshot.columns, snapshot.rows));
       } else {
         if (!viewed.filepath) throw new Error("No file path available");
-        await tables.saveTable({ inputPath: viewed.filepath, outputPath: path });
+        await tables.saveTable({ inputPath: viewed.filepath, outputPath: path, ...sheetOption(viewed) });
       }
       toast.success("CSV exported successfully", { id: toastId });
     } catch (e) {

@@ -1,3 +1,5 @@
+// @vitest-environment jsdom
+import { rememberSheet } from "../excel/sheets";
 import { describe, expect, it } from "vitest";
 import type { UnifiedTable } from "../../store/types";
 import { defaultSavePath, fixRequest, formatExecutionTime, openFullResult, parseResultCsv, resultFileCsv, resultsTitle, runQuery, type RunQueryDeps } from "./sqlRun";
@@ -35,7 +37,7 @@ function deps(entry: UnifiedTable | null, snapshot: { columns: string[]; rows: u
 }
 
 describe("running a query", () => {
-  it.each(["local_csv", "local_parquet", "local_json", "local_jsonl"])("reads a %s table from its file", async (kind) => {
+  it.each(["local_csv", "local_excel", "local_parquet", "local_json", "local_jsonl"])("reads a %s table from its file", async (kind) => {
     const { d, sent } = deps(table({ table_type: kind, filepath: `/data/t.${kind}` }));
     await runQuery(d, "table-1", "SELECT * FROM data");
     expect(sent).toEqual([{ csvData: null, inputPath: `/data/t.${kind}`, sql: "SELECT * FROM data" }]);
@@ -74,12 +76,21 @@ describe("running a query", () => {
     expect((await runQuery(d, "table-1", "SELECT 1")).totalRows).toBe(2);
   });
 
+  it("reads a workbook entry's own sheet, and the first sheet without naming it", async () => {
+    rememberSheet("table-2", "Zweite");
+    const second = deps(table({ id: "table-2", table_type: "local_excel", filepath: "/data/b.xlsx" }));
+    await runQuery(second.d, "table-2", "SELECT 1");
+    expect(second.sent).toEqual([{ csvData: null, inputPath: "/data/b.xlsx", sql: "SELECT 1", sheet: "Zweite" }]);
+    const first = deps(table({ id: "table-3", table_type: "local_excel", filepath: "/data/b.xlsx" }));
+    await runQuery(first.d, "table-3", "SELECT 1");
+    expect(first.sent).toEqual([{ csvData: null, inputPath: "/data/b.xlsx", sql: "SELECT 1" }]);
+  });
+
   it.each([
     ["no database", { isDatabaseReady: () => false }, "Database not initialized"],
     ["no entry", { findTable: async () => null }, "Table not found"],
     ["a file table without its file record", { findTable: async () => table({ filepath: null }) }, "File path not found for file-based table"],
     ["a snapshot entry whose snapshot is gone", { findTable: async () => table({ table_type: "table_data" }) }, "Table data not found"],
-    ["an Excel table (no reader for it)", { findTable: async () => table({ table_type: "local_excel" }) }, "Table data not found"],
   ])("fails for %s", async (_, override, message) => {
     const { d, sent } = deps(table({}));
     await expect(runQuery({ ...d, ...override } as RunQueryDeps, "table-1", "SELECT 1")).rejects.toThrow(message);

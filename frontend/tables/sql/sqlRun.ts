@@ -5,6 +5,7 @@
 import Papa from "papaparse";
 import type { SqlExecutionResult } from "../../host/tables";
 import type { TableType, UnifiedTable } from "../../store/types";
+import { sheetArgument } from "../excel/sheets";
 import { csvFileName, toCsv } from "../workspace/csvText";
 
 export interface QueryResult {
@@ -18,13 +19,13 @@ export interface QueryResult {
 }
 
 /** Kinds the host reads from their own file; everything else is a snapshot held in the database. */
-const FILE_KINDS: readonly (TableType | string)[] = ["local_csv", "local_parquet", "local_json", "local_jsonl"];
+const FILE_KINDS: readonly (TableType | string)[] = ["local_csv", "local_excel", "local_parquet", "local_json", "local_jsonl"];
 
 export interface RunQueryDeps {
   isDatabaseReady(): boolean;
   findTable(id: string): Promise<UnifiedTable | null>;
   findSnapshot(id: string): Promise<{ columns: string[]; rows: unknown[][] } | null>;
-  executeSql(args: { csvData: string | null; inputPath: string | null; sql: string }): Promise<SqlExecutionResult>;
+  executeSql(args: { csvData: string | null; inputPath: string | null; sql: string; sheet?: string }): Promise<SqlExecutionResult>;
   /** The row count of the host's full-result file. */
   countRows(path: string): Promise<number>;
 }
@@ -33,10 +34,10 @@ export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string)
   if (!deps.isDatabaseReady()) throw new Error("Database not initialized");
   const table = await deps.findTable(tableId);
   if (!table) throw new Error("Table not found");
-  let source: { csvData: string | null; inputPath: string | null };
+  let source: { csvData: string | null; inputPath: string | null; sheet?: string };
   if (FILE_KINDS.includes(table.table_type)) {
     if (!table.filepath) throw new Error("File path not found for file-based table");
-    source = { csvData: null, inputPath: table.filepath };
+    source = { csvData: null, inputPath: table.filepath, ...sheetArgument(table) };
   } else {
     const snapshot = await deps.findSnapshot(tableId);
     if (!snapshot) throw new Error("Table data not found");

@@ -15,6 +15,7 @@ export interface PageFetch {
   pageSize: number;
   totalRows?: number;
   columnNames: string[];
+  sheet?: string;
 }
 
 export type PageFetcher = (request: PageFetch) => Promise<TableData>;
@@ -38,6 +39,7 @@ export interface QueuedFetch {
   filepath: string;
   totalRows?: number;
   columnNames: string[];
+  sheet?: string;
   waiters: Waiter[];
 }
 
@@ -45,6 +47,8 @@ export interface FetchSource {
   filepath: string;
   /** The catalogue's row count; omitted when the catalogue has none. */
   totalRows?: number;
+  /** The sheet of a workbook; omitted for the first sheet and for other files. */
+  sheet?: string;
 }
 
 export interface PageCacheOptions {
@@ -145,6 +149,7 @@ export class PageCache {
         filepath: source.filepath,
         totalRows: source.totalRows,
         columnNames: [...key.columns],
+        sheet: source.sheet,
         waiters: [waiter],
       };
       if (priority === "high") this.queue.unshift(request);
@@ -169,6 +174,7 @@ export class PageCache {
   private requestFor(key: PageKey, source: FetchSource): PageFetch {
     const request: PageFetch = { filepath: source.filepath, page: key.page, pageSize: key.pageSize, columnNames: [...key.columns] };
     if (source.totalRows !== undefined && source.totalRows > 0) request.totalRows = source.totalRows;
+    if (source.sheet !== undefined) request.sheet = source.sheet;
     return request;
   }
 

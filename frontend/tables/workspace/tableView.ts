@@ -17,6 +17,8 @@ export interface ViewedTable {
   columns: readonly string[];
   /** The catalogue's row count; 0 when unknown. */
   numRows: number;
+  /** The sheet of a workbook; omitted for the first sheet and for other files. */
+  sheet?: string;
 }
 
 export interface PageView {
@@ -117,6 +119,7 @@ export function createTableViewStore(deps: TableViewDeps): StoreApi<TableViewSta
 
         if (!table.filepath) return failed(new Error("No file path available"));
         const source: FetchSource = { filepath: table.filepath, totalRows: table.numRows > 0 ? table.numRows : undefined };
+        if (table.sheet !== undefined) source.sheet = table.sheet;
         let data: TableData;
         try {
           const hit = options.refresh ? null : cache.get(key);

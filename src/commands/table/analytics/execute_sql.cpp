@@ -11,6 +11,7 @@
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
 #include "commands/table/errors/humanize.h"
+#include "commands/table/excel/table_access.h"
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/record_bounds.h"
 #include "core/folders.h"
@@ -163,11 +164,19 @@ Result<TaskAnswer> run_task(const SqlRequest& rq, bool allow_copy, CopyUse& copy
     }
   } else {
     kLog.info(kTag + "Reading from file: " + *rq.input_path);
-    auto read = sandbox->read_file(*rq.input_path, allow_copy);
-    if (!read) return R::failure(read.error());
-    source = std::move(read).value();
-    copy.used = source->from_copy;
-    if (copy.used) kLog.info(kTag + "Using the columnar copy of the file");
+    const auto ext = extension_of(*rq.input_path);
+    if (ext && ext->kind == FileKind::Excel) {
+      // A sheet is always read through its own columnar copy.
+      if (auto ok = excel::sheet_as(sandbox->connection(), *rq.input_path, rq.sheet, "data"); !ok)
+        return R::failure("[" + file_name_or_path(*rq.input_path) + "] " + excel::kReadFailure +
+                          engine_text(ok.error()));
+    } else {
+      auto read = sandbox->read_file(*rq.input_path, allow_copy);
+      if (!read) return R::failure(read.error());
+      source = std::move(read).value();
+      copy.used = source->from_copy;
+      if (copy.used) kLog.info(kTag + "Using the columnar copy of the file");
+    }
   }
   kLog.info(kTag + "CSV read latency: " + step.text() + "ms");
 

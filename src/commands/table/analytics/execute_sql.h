@@ -14,6 +14,7 @@ struct SqlRequest {
   std::optional<std::string> input_path;
   std::string sql;
   std::uint64_t max_rows = 100;
+  std::optional<std::string> sheet;  // of an Excel workbook; the first sheet when none is named
 };
 
 Outcome execute_sql(const SqlRequest& request);

@@ -357,7 +357,27 @@ std::chrono::milliseconds sql_time_limit_for(const json&) {
   return sql_time_limit();
 }
 
-std::chrono::milliseconds command_time_limit(const std::string& command, const json& args) {
+namespace {
+
+// The first command over a sheet of a workbook converts the sheet into its
+// columnar copy; sheets pack about ten times, so the conversion takes time in
+// proportion to the unpacked sheet. Without this a sheet too large to convert
+// within the plain limit could never be opened (a stopped job keeps no copy).
+constexpr std::uintmax_t kWorkbookPerSecond = 1u << 20;
+
+std::chrono::milliseconds workbook_allowance(const json& args) {
+  if (!args.is_object()) return std::chrono::milliseconds(0);
+  for (const char* key : {"filePath", "filepath", "inputPath"}) {
+    auto found = args.find(key);
+    if (found == args.end() || !found->is_string()) continue;
+    const auto ext = extension_of(found->get<std::string>());
+    if (ext && ext->kind == FileKind::Excel)
+      return std::chrono::seconds(static_cast<std::int64_t>(input_bytes(args, key) / kWorkbookPerSecond));
+  }
+  return std::chrono::milliseconds(0);
+}
+
+std::chrono::milliseconds plain_command_time_limit(const std::string& command, const json& args) {
   const auto limit = sql_time_limit();
   if (command == "get_file_metadata" || command == "get_table_data") {
     const auto short_limit = std::min<std::chrono::milliseconds>(
@@ -370,6 +390,12 @@ std::chrono::milliseconds command_time_limit(const std::string& command, const j
   if (args.is_object() && args.contains("csvData") && args["csvData"].is_string())
     bytes += args["csvData"].get_ref<const std::string&>().size();
   return with_allowance(limit, bytes, kParsePerSecond);
+}
+
+}  // namespace
+
+std::chrono::milliseconds command_time_limit(const std::string& command, const json& args) {
+  return plain_command_time_limit(command, args) + workbook_allowance(args);
 }
 
 }  // namespace gw::table

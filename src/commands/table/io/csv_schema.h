@@ -61,6 +61,10 @@ struct ProbeFailure {
 };
 Result<CsvSchema> probe_csv_header(const std::string& path, ProbeFailure& failure);
 
+// Header names as every table shows them: an empty name becomes "column<i>"
+// (0-based position), a repeated one gets "_1", "_2", ….
+std::vector<std::string> unique_column_names(const std::vector<std::string>& header);
+
 // The same over bytes already in memory (a header followed by records).
 Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows);
 
