@@ -16,6 +16,8 @@ DEBIAN_PACKAGES=(
   python3 openssl time clang-format clang-tidy ccache
   python3-doc debian-reference-en
   fonts-noto-color-emoji
+  # Tables in PostgreSQL databases: the client library, and the server (15) the tests start on a private port.
+  libpq-dev postgresql postgresql-client
 )
 
 missing=()
