@@ -23,6 +23,7 @@ first=$(awk '$1=="first_page"{print $2}' <<<"$pages")
 marks=$(awk '$1=="first_far_page_reading_marks"{print $2}' <<<"$pages")
 page_median=$(awk '$1=="page"{print $2}' <<<"$pages" | median)
 page_max=$(awk '$1=="page"{print $2}' <<<"$pages" | sort -n | tail -1)
+page_p95=$(awk '$1=="page"{print $2}' <<<"$pages" | sort -n | awk '{a[NR]=$1} END {print a[int(NR*0.95)]}')
 
 query="SELECT grp, count(*) AS n, avg(amount) AS mean, max(day) AS last_day FROM data GROUP BY grp ORDER BY grp"
 app_sql=$("$BUILD/gw_remote_bench" sql "$port" 5 "$query" | awk '{print $2}' | median)
@@ -47,7 +48,7 @@ calls it (dispatcher, pooled session), in milliseconds.
 |---|---|---|
 | first page (session opened) | $first ms | |
 | first page far from the start (reads the table's marks once) | $marks ms | |
-| any page afterwards, 200 pages at random and the last: median / max | $page_median / $page_max ms | under 30 ms |
+| any page afterwards, 200 pages at random and the last: median / 95th percentile / max | $page_median / $page_p95 / $page_max ms | under 30 ms |
 | GROUP BY over the table, app / psql, median of 5 | $app_sql / $psql_sql ms | app no slower than psql |
 | export to CSV, app / psql \\copy ($bytes bytes, files $same) | $app_export / $psql_export ms | app at least 80 % of psql's speed |
 MD
