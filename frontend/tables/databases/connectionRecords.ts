@@ -5,7 +5,9 @@
 import type { SqlDatabase } from "../../store/sqlDatabase";
 import { uuidV4 } from "../../store/ids";
 
-export type TlsMode = "disable" | "prefer" | "require" | "verify-full";
+import type { RemoteConnection, TlsMode } from "../../host/remoteDatabases";
+
+export type { TlsMode };
 
 export const TLS_MODES: readonly TlsMode[] = ["disable", "prefer", "require", "verify-full"];
 
@@ -16,16 +18,6 @@ export interface DatabaseConnection {
   port: number;
   database: string;
   /** Empty: the login name (peer or trust login). */
-  user: string;
-  tlsMode: TlsMode;
-}
-
-/** What the host's remote_* commands take as `connection`. */
-export interface HostConnection {
-  id: string;
-  host: string;
-  port: number;
-  database: string;
   user: string;
   tlsMode: TlsMode;
 }
@@ -68,7 +60,7 @@ function fromRow(row: DatabaseRow): DatabaseConnection {
   };
 }
 
-export function toHostConnection(c: DatabaseConnection): HostConnection {
+export function toHostConnection(c: DatabaseConnection): RemoteConnection {
   return { id: c.id, host: c.host, port: c.port, database: c.database, user: c.user, tlsMode: c.tlsMode };
 }
 

@@ -1,0 +1,128 @@
+// A table that lives in a database server, shown page by page as a file table
+// is: the server's estimate until the user asks for a count, and why a table
+// without a key pages more slowly.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { ScreenHeader } from "../../ui/ScreenHeader";
+import { Button } from "../../ui/Button";
+import { Spinner } from "../../ui/Spinner";
+import type { UnifiedTable } from "../../store/types";
+import { useDBStore } from "../../store/useDBStore";
+import { remoteDatabases, type RemoteTableData, type RemoteTarget } from "../../host/remoteDatabases";
+import { DataTableView } from "../grid/DataTableView";
+import { connectionRepository, toHostConnection } from "./connectionRecords";
+
+const PAGE_SIZE = 100;
+
+/** "schema.table" as the catalogue entry names it (the schema is up to the first dot). */
+export function splitTableName(name: string): { schema: string; table: string } {
+  const dot = name.indexOf(".");
+  return dot < 0 ? { schema: "public", table: name } : { schema: name.slice(0, dot), table: name.slice(dot + 1) };
+}
+
+export function RemoteTableView({ table }: { table: UnifiedTable }) {
+  const [target, setTarget] = useState<RemoteTarget | null>(null);
+  const [data, setData] = useState<RemoteTableData | null>(null);
+  const [page, setPage] = useState(0);
+  // Once counted, every later page is counted too (the count is what the pager shows).
+  const exact = useRef(false);
+  const [loading, setLoading] = useState(true);
+  const [error, setError] = useState<string | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    (async () => {
+      const db = useDBStore.getState().db;
+      const connections = db ? await connectionRepository(() => db).findAll() : [];
+      const connection = connections.find((c) => c.id === table.database_id);
+      if (!live) return;
+      if (!connection) {
+        setError("The connection of this table was removed");
+        setLoading(false);
+        return;
+      }
+      setTarget({ connection: toHostConnection(connection), ...splitTableName(table.name) });
+    })();
+    return () => {
+      live = false;
+    };
+  }, [table.database_id, table.name]);
+
+  const show = useCallback(
+    async (next: number) => {
+      if (!target) return;
+      setLoading(true);
+      try {
+        const answer = await remoteDatabases.getTableData({ ...target, page: next, pageSize: PAGE_SIZE, exactCount: exact.current });
+        setData(answer);
+        setPage(next);
+        setError(null);
+      } catch (e) {
+        setError(e instanceof Error ? e.message : String(e));
+      } finally {
+        setLoading(false);
+      }
+    },
+    [target],
+  );
+
+  useEffect(() => {
+    void show(0);
+  }, [show]);
+
+  const rows = useMemo(() => {
+    if (!data) return [];
+    const count = data.columns.length > 0 ? (data.data[data.columns[0]]?.length ?? 0) : 0;
+    return Array.from({ length: count }, (_, r) => data.columns.map((c) => data.data[c][r]));
+  }, [data]);
+  const pages = data ? Math.max(1, Math.ceil(data.total_rows / PAGE_SIZE)) : 1;
+
+  return (
+    <>
+      <ScreenHeader title={table.name} />
+      <div className="flex min-h-0 flex-1 flex-col">
+        <div className="flex items-center gap-3 border-b border-border px-3 py-2 text-xs text-muted-foreground">
+          <span data-testid="remote-summary">{data?.summary ?? ""}</span>
+          {data && !data.total_is_exact && (
+            <Button
+              size="sm"
+              variant="ghost"
+              disabled={loading}
+              onClick={() => {
+                exact.current = true;
+                void show(page);
+              }}
+            >
+              Count rows
+            </Button>
+          )}
+          {data?.paging_details && <span title={data.paging_details}>Paged by OFFSET</span>}
+          {loading && <Spinner />}
+        </div>
+        {error ? (
+          <p role="alert" className="p-4 text-[13px] text-danger">
+            {error}
+          </p>
+        ) : (
+          <DataTableView columns={data?.columns ?? []} rows={rows} firstRowNumber={page * PAGE_SIZE + 1} ariaLabel={table.name} className="min-h-0 flex-1" />
+        )}
+        <nav aria-label="Pagination" className="flex h-11 shrink-0 items-center gap-2 border-t border-border px-3 text-xs text-muted-foreground tabular-nums">
+          <span className="mr-auto" data-testid="page-count">
+            Page {(page + 1).toLocaleString("en-US")} of {pages.toLocaleString("en-US")}
+          </span>
+          <Button size="sm" variant="secondary" disabled={loading || page === 0} onClick={() => void show(0)}>
+            First
+          </Button>
+          <Button size="sm" variant="secondary" disabled={loading || page === 0} onClick={() => void show(page - 1)}>
+            Previous
+          </Button>
+          <Button size="sm" variant="secondary" disabled={loading || page + 1 >= pages} onClick={() => void show(page + 1)}>
+            Next
+          </Button>
+          <Button size="sm" variant="secondary" disabled={loading || page + 1 >= pages} onClick={() => void show(pages - 1)}>
+            Last
+          </Button>
+        </nav>
+      </div>
+    </>
+  );
+}
