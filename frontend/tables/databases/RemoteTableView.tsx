@@ -9,15 +9,12 @@ import type { UnifiedTable } from "../../store/types";
 import { useDBStore } from "../../store/useDBStore";
 import { remoteDatabases, type RemoteTableData, type RemoteTarget } from "../../host/remoteDatabases";
 import { DataTableView } from "../grid/DataTableView";
+import { SqlDialog } from "../sql/SqlDialog";
 import { connectionRepository, toHostConnection } from "./connectionRecords";
+import { splitTableName } from "./remoteTableName";
 
 const PAGE_SIZE = 100;
 
-/** "schema.table" as the catalogue entry names it (the schema is up to the first dot). */
-export function splitTableName(name: string): { schema: string; table: string } {
-  const dot = name.indexOf(".");
-  return dot < 0 ? { schema: "public", table: name } : { schema: name.slice(0, dot), table: name.slice(dot + 1) };
-}
 
 export function RemoteTableView({ table }: { table: UnifiedTable }) {
   const [target, setTarget] = useState<RemoteTarget | null>(null);
@@ -27,6 +24,7 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
   const exact = useRef(false);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
+  const [sqlOpen, setSqlOpen] = useState(false);
 
   useEffect(() => {
     let live = true;
@@ -96,6 +94,9 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
             </Button>
           )}
           {data?.paging_details && <span title={data.paging_details}>Paged by OFFSET</span>}
+          <Button size="sm" variant="secondary" className="ml-auto" disabled={!data} onClick={() => setSqlOpen(true)}>
+            SQL
+          </Button>
           {loading && <Spinner />}
         </div>
         {error ? (
@@ -123,6 +124,13 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
           </Button>
         </nav>
       </div>
+      {data && (
+        <SqlDialog
+          open={sqlOpen}
+          onOpenChange={setSqlOpen}
+          tableSchema={{ tableId: table.id, name: table.name, columns: data.columns, sampleRows: rows.slice(0, 5), dialect: "postgresql" }}
+        />
+      )}
     </>
   );
 }

@@ -25,6 +25,8 @@ export interface SqlTableSchema {
   name: string;
   columns: string[];
   sampleRows: CellValue[][];
+  /** "postgresql" for a table in a database server, where the query runs. */
+  dialect?: "duckdb" | "postgresql";
 }
 
 export interface SqlDialogProps {
@@ -72,6 +74,7 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
       const answer = await generateSql(
         { tableId: tableSchema.tableId, name: tableSchema.name, columns: tableSchema.columns, sampleRows: includeSampleRows ? tableSchema.sampleRows : undefined },
         request,
+        { dialect: tableSchema.dialect },
       );
       if (!answer.query) {
         toast.error("Failed to generate SQL query", { description: answer.error?.message || "Please try rephrasing your request" });

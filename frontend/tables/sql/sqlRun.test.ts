@@ -19,6 +19,7 @@ const table = (over: Partial<UnifiedTable>): UnifiedTable => ({
 
 function deps(entry: UnifiedTable | null, snapshot: { columns: string[]; rows: unknown[][] } | null = null) {
   const sent: { csvData: string | null; inputPath: string | null; sql: string }[] = [];
+  const remote: { table: string; sql: string }[] = [];
   const d: RunQueryDeps = {
     countRows: async () => {
       throw new Error("no full-result file was written");
@@ -30,8 +31,12 @@ function deps(entry: UnifiedTable | null, snapshot: { columns: string[]; rows: u
       sent.push(args);
       return { csvData: "n,id,big,at\n1,00123,9007199254740993,2024-01-02T03:04:05\n\n2,,x,\n", outputPath: null, executionTime: 3.5 };
     },
+    executeRemoteSql: async (t, sql) => {
+      remote.push({ table: t.name, sql });
+      return { csvData: "grp,n\n0,58823\n", outputPath: null, executionTime: 7 };
+    },
   };
-  return { d, sent };
+  return { d, sent, remote };
 }
 
 describe("running a query", () => {
@@ -39,6 +44,14 @@ describe("running a query", () => {
     const { d, sent } = deps(table({ table_type: kind, filepath: `/data/t.${kind}` }));
     await runQuery(d, "table-1", "SELECT * FROM data");
     expect(sent).toEqual([{ csvData: null, inputPath: `/data/t.${kind}`, sql: "SELECT * FROM data" }]);
+  });
+
+  it("runs a remote_database table's query on its server, not in the table engine", async () => {
+    const { d, sent, remote } = deps(table({ table_type: "remote_database", name: "public.big", database_id: "db-1", filepath: null }));
+    const result = await runQuery(d, "table-1", "SELECT grp, count(*) AS n FROM data GROUP BY grp");
+    expect(sent).toEqual([]);
+    expect(remote).toEqual([{ table: "public.big", sql: "SELECT grp, count(*) AS n FROM data GROUP BY grp" }]);
+    expect(result).toMatchObject({ columns: ["grp", "n"], rows: [["0", "58823"]], totalRows: 1, executionTime: 7 });
   });
 
   it("sends a snapshot as CSV text with CRLF line ends, quoting only where needed", async () => {
