@@ -131,25 +131,25 @@ export function ConnectDatabaseDialog({ open, onOpenChange }: { open: boolean; o
           }}
         >
           <Field label="Name">
-            <input className={inputClass} value={form.name} placeholder="sales@localhost" onChange={(e) => set({ name: e.target.value })} />
+            <input name="db-name" className={inputClass} value={form.name} placeholder="sales@localhost" onChange={(e) => set({ name: e.target.value })} />
           </Field>
           <Field label="Host">
-            <input className={inputClass} value={form.host} required onChange={(e) => set({ host: e.target.value })} />
+            <input name="db-host" className={inputClass} value={form.host} required onChange={(e) => set({ host: e.target.value })} />
           </Field>
           <Field label="Port">
-            <input className={inputClass} type="number" min={1} max={65535} value={form.port} onChange={(e) => set({ port: Number(e.target.value) })} />
+            <input name="db-port" className={inputClass} type="number" min={1} max={65535} value={form.port} onChange={(e) => set({ port: Number(e.target.value) })} />
           </Field>
           <Field label="Database">
-            <input className={inputClass} value={form.database} required onChange={(e) => set({ database: e.target.value })} />
+            <input name="db-database" className={inputClass} value={form.database} required onChange={(e) => set({ database: e.target.value })} />
           </Field>
           <Field label="User">
-            <input className={inputClass} value={form.user} onChange={(e) => set({ user: e.target.value })} />
+            <input name="db-user" className={inputClass} value={form.user} onChange={(e) => set({ user: e.target.value })} />
           </Field>
           <Field label="Password (empty for none)">
-            <input className={inputClass} type="password" autoComplete="off" value={form.password} onChange={(e) => set({ password: e.target.value })} />
+            <input name="db-password" className={inputClass} type="password" autoComplete="off" value={form.password} onChange={(e) => set({ password: e.target.value })} />
           </Field>
           <Field label="TLS">
-            <select className={inputClass} value={form.tlsMode} onChange={(e) => set({ tlsMode: e.target.value as ConnectionForm["tlsMode"] })}>
+            <select name="db-tls" className={inputClass} value={form.tlsMode} onChange={(e) => set({ tlsMode: e.target.value as ConnectionForm["tlsMode"] })}>
               {TLS_MODES.map((m) => (
                 <option key={m} value={m}>
                   {m}
