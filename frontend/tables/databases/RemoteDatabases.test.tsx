@@ -29,6 +29,9 @@ function fakeHost() {
           calls.push({ cmd, args });
           if (cmd === "remote_test_connection") return { serverVersion: "15.8", tls: true, user: "reader" };
           if (cmd === "remote_save_password") return null;
+          if (cmd === "path.resolve_directory") return `/home/u/Downloads/${args.path}`;
+          if (cmd === "dialog.save") return "/home/u/Downloads/big.csv";
+          if (cmd === "remote_export_table") return { outputPath: args.outputPath, rows: 1234, bytes: 9999 };
           if (cmd === "remote_list_tables") return [{ schema: "public", name: "big", kind: "table", estimated_rows: 1000000 }];
           if (cmd !== "remote_get_table_data") throw new Error(`unexpected ${cmd}`);
           const page = args.page as number;
@@ -128,6 +131,29 @@ describe("remote table screen", () => {
       [12, false],
       [12, true],
     ]);
+  });
+});
+
+describe("remote table export", () => {
+  it("streams the table to the chosen file through the host, under an id it can be stopped by", async () => {
+    useDataStore.setState({ unifiedTables: [entry] });
+    render(
+      <TooltipProvider>
+        <MemoryRouter initialEntries={[`/tables/${entry.id}`]}>
+          <Routes>
+            <Route path="/tables/:id" element={<TableViewScreen />} />
+          </Routes>
+        </MemoryRouter>
+      </TooltipProvider>,
+    );
+    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toContain("Showing 1-100"));
+    fireEvent.click(screen.getByText("Export CSV"));
+    await waitFor(() => expect(calls.some((c) => c.cmd === "remote_export_table")).toBe(true));
+    expect(calls.find((c) => c.cmd === "dialog.save")!.args.defaultPath).toBe("/home/u/Downloads/public.big.csv");
+    const exported = calls.find((c) => c.cmd === "remote_export_table")!.args;
+    expect(exported).toMatchObject({ schema: "public", table: "big", outputPath: "/home/u/Downloads/big.csv" });
+    expect(exported.exportId).toMatch(/^export-\d+-/);
+    await waitFor(() => expect(screen.getByText("Export CSV")).toBeTruthy());
   });
 });
 

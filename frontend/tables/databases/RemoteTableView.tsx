@@ -9,6 +9,10 @@ import type { UnifiedTable } from "../../store/types";
 import { useDBStore } from "../../store/useDBStore";
 import { remoteDatabases, type RemoteTableData, type RemoteTarget } from "../../host/remoteDatabases";
 import { DataTableView } from "../grid/DataTableView";
+import { toast } from "sonner";
+import { saveDialog } from "../../host/dialogs";
+import { listen } from "../../host/events";
+import { paths } from "../../host/paths";
 import { SqlDialog } from "../sql/SqlDialog";
 import { connectionRepository, toHostConnection } from "./connectionRecords";
 import { splitTableName } from "./remoteTableName";
@@ -25,6 +29,7 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
   const [sqlOpen, setSqlOpen] = useState(false);
+  const [exporting, setExporting] = useState<{ id: string; rows: number } | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -72,6 +77,29 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
     const count = data.columns.length > 0 ? (data.data[data.columns[0]]?.length ?? 0) : 0;
     return Array.from({ length: count }, (_, r) => data.columns.map((c) => data.data[c][r]));
   }, [data]);
+  // Streamed by the server's COPY into the chosen file, with the rows written so far; Stop cancels it on the server.
+  const exportCsv = async () => {
+    if (!target) return;
+    const name = `${table.name.replace(/[^\w.-]+/g, "_")}.csv`;
+    const defaultPath = await paths.resolveDirectory("download", name).catch(() => name);
+    const path = await saveDialog({ defaultPath, filters: [{ name: "CSV File", extensions: ["csv"] }] });
+    if (typeof path !== "string" || path === "") return;
+    const id = `export-${Date.now()}-${Math.random().toString(36).slice(2, 8)}`;
+    setExporting({ id, rows: 0 });
+    const unlisten = listen<{ exportId: string; rows: number }>("remote-export-progress", (p) => {
+      if (p.exportId === id) setExporting({ id, rows: p.rows });
+    });
+    try {
+      const done = await remoteDatabases.exportTable({ ...target, outputPath: path, exportId: id });
+      toast.success("CSV exported successfully", { description: `${done.rows.toLocaleString("en-US")} rows` });
+    } catch (e) {
+      toast.error(`Failed to export CSV: ${e instanceof Error ? e.message : String(e)}`);
+    } finally {
+      unlisten();
+      setExporting(null);
+    }
+  };
+
   const pages = data ? Math.max(1, Math.ceil(data.total_rows / PAGE_SIZE)) : 1;
 
   return (
@@ -94,7 +122,19 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
             </Button>
           )}
           {data?.paging_details && <span title={data.paging_details}>Paged by OFFSET</span>}
-          <Button size="sm" variant="secondary" className="ml-auto" disabled={!data} onClick={() => setSqlOpen(true)}>
+          {exporting ? (
+            <span className="ml-auto flex items-center gap-2" data-testid="remote-export">
+              Exporting… {exporting.rows.toLocaleString("en-US")} rows
+              <Button size="sm" variant="ghost" onClick={() => void remoteDatabases.cancelQuery(exporting.id)}>
+                Stop
+              </Button>
+            </span>
+          ) : (
+            <Button size="sm" variant="secondary" className="ml-auto" disabled={!data} onClick={() => void exportCsv()}>
+              Export CSV
+            </Button>
+          )}
+          <Button size="sm" variant="secondary" disabled={!data} onClick={() => setSqlOpen(true)}>
             SQL
           </Button>
           {loading && <Spinner />}
