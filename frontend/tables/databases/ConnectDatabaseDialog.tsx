@@ -1,6 +1,6 @@
 // "Connect to database": the connection form (tested before it is saved),
 // then the database's schemas and tables, any of which opens as a table.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
 import { Button } from "../../ui/Button";
@@ -8,8 +8,8 @@ import { WorkspaceModal } from "../../ui/WorkspaceModal";
 import { remoteDatabases, type RemoteTableEntry } from "../../host/remoteDatabases";
 import { useDBStore } from "../../store/useDBStore";
 import { useDataStore } from "../../store/useDataStore";
-import { TLS_MODES, toHostConnection, type DatabaseConnection } from "./connectionRecords";
-import { addRemoteTable, saveConnection, testForm, type ConnectionForm } from "./connectDatabase";
+import { connectionRepository, TLS_MODES, toHostConnection, type DatabaseConnection } from "./connectionRecords";
+import { addRemoteTable, editConnection, removeConnection, saveConnection, testForm, type ConnectionForm } from "./connectDatabase";
 
 const emptyForm: ConnectionForm = { name: "", host: "localhost", port: 5432, database: "", user: "", password: "", tlsMode: "prefer" };
 
@@ -39,7 +39,17 @@ export function ConnectDatabaseDialog({ open, onOpenChange }: { open: boolean; o
   const [status, setStatus] = useState<string | null>(null);
   const [saved, setSaved] = useState<DatabaseConnection | null>(null);
   const [tables, setTables] = useState<RemoteTableEntry[]>([]);
+  const [known, setKnown] = useState<DatabaseConnection[]>([]);
+  const [editing, setEditing] = useState<DatabaseConnection | null>(null);
   const set = (changes: Partial<ConnectionForm>) => setForm((f) => ({ ...f, ...changes }));
+
+  const reload = async () => {
+    if (!useDBStore.getState().isInitialized) await useDataStore.getState().initDb();
+    setKnown(await connectionRepository(database).findAll());
+  };
+  useEffect(() => {
+    if (open) reload().catch((e) => setStatus(messageOf(e)));
+  }, [open]);
 
   const close = (next: boolean) => {
     if (!next) {
@@ -47,6 +57,7 @@ export function ConnectDatabaseDialog({ open, onOpenChange }: { open: boolean; o
       setSaved(null);
       setTables([]);
       setStatus(null);
+      setEditing(null);
     }
     onOpenChange(next);
   };
@@ -68,14 +79,39 @@ export function ConnectDatabaseDialog({ open, onOpenChange }: { open: boolean; o
       setStatus(`Connected to PostgreSQL ${answer.serverVersion} as ${answer.user}${answer.tls ? " over TLS" : ""}`);
     });
 
+  const browse = async (connection: DatabaseConnection) => {
+    setSaved(connection);
+    setStatus(null);
+    setTables(await remoteDatabases.listTables(toHostConnection(connection)));
+  };
+
+  // A new connection is tested first; an edited one keeps its stored password when the field is left empty.
   const save = () =>
     run(async () => {
-      await testForm(form);
       if (!useDBStore.getState().isInitialized) await useDataStore.getState().initDb();
-      const connection = await saveConnection(database, form);
-      setSaved(connection);
-      setStatus(null);
-      setTables(await remoteDatabases.listTables(toHostConnection(connection)));
+      if (editing) {
+        const updated = await editConnection(database, { connection: editing, form });
+        setEditing(null);
+        await reload();
+        await browse(updated);
+        return;
+      }
+      await testForm(form);
+      await browse(await saveConnection(database, form));
+    });
+
+  const edit = (c: DatabaseConnection) => {
+    setEditing(c);
+    setStatus(null);
+    setForm({ name: c.name, host: c.host, port: c.port, database: c.database, user: c.user, password: "", tlsMode: c.tlsMode });
+  };
+
+  const remove = (c: DatabaseConnection) =>
+    run(async () => {
+      await removeConnection(database, c.id);
+      await useDataStore.getState().loadUnifiedTables();
+      await reload();
+      toast.success(`Removed ${c.name}`);
     });
 
   const openTable = (entry: RemoteTableEntry) =>
@@ -123,6 +159,27 @@ export function ConnectDatabaseDialog({ open, onOpenChange }: { open: boolean; o
           {tables.length === 0 && <li className="text-[13px] text-muted-foreground">This user may read no tables here.</li>}
         </ul>
       ) : (
+        <>
+        {known.length > 0 && !editing && (
+          <ul aria-label="Connections" className="mb-3 flex flex-col gap-1 border-b border-border pb-3">
+            {known.map((c) => (
+              <li key={c.id} className="flex items-center gap-2 text-[13px] text-foreground">
+                <span className="mr-auto truncate">
+                  {c.name} <span className="text-xs text-muted-foreground">{c.host}:{c.port}</span>
+                </span>
+                <Button size="sm" variant="secondary" disabled={busy} onClick={() => void run(() => browse(c))}>
+                  Browse
+                </Button>
+                <Button size="sm" variant="ghost" disabled={busy} onClick={() => edit(c)}>
+                  Edit
+                </Button>
+                <Button size="sm" variant="ghost" disabled={busy} onClick={() => remove(c)}>
+                  Remove
+                </Button>
+              </li>
+            ))}
+          </ul>
+        )}
         <form
           className="grid grid-cols-2 gap-3"
           onSubmit={(e) => {
@@ -145,7 +202,7 @@ export function ConnectDatabaseDialog({ open, onOpenChange }: { open: boolean; o
           <Field label="User">
             <input name="db-user" className={inputClass} value={form.user} onChange={(e) => set({ user: e.target.value })} />
           </Field>
-          <Field label="Password (empty for none)">
+          <Field label={editing ? "Password (empty keeps the stored one)" : "Password (empty for none)"}>
             <input name="db-password" className={inputClass} type="password" autoComplete="off" value={form.password} onChange={(e) => set({ password: e.target.value })} />
           </Field>
           <Field label="TLS">
@@ -162,10 +219,11 @@ export function ConnectDatabaseDialog({ open, onOpenChange }: { open: boolean; o
               Test connection
             </Button>
             <Button variant="primary" type="submit" disabled={busy}>
-              Save and connect
+              {editing ? "Save changes" : "Save and connect"}
             </Button>
           </div>
         </form>
+        </>
       )}
       {status && (
         <p role="status" className="mt-3 text-[13px] text-muted-foreground">

@@ -28,7 +28,7 @@ function fakeHost() {
           const { cmd, args } = message as { cmd: string; args: Record<string, unknown> };
           calls.push({ cmd, args });
           if (cmd === "remote_test_connection") return { serverVersion: "15.8", tls: true, user: "reader" };
-          if (cmd === "remote_save_password") return null;
+          if (cmd === "remote_save_password" || cmd === "remote_remove_connection") return null;
           if (cmd === "path.resolve_directory") return `/home/u/Downloads/${args.path}`;
           if (cmd === "dialog.save") return "/home/u/Downloads/big.csv";
           if (cmd === "remote_export_table") return { outputPath: args.outputPath, rows: 1234, bytes: 9999 };
@@ -189,5 +189,39 @@ describe("connect dialog", () => {
     expect(calls.find((c) => c.cmd === "remote_list_tables")!.args).toEqual({
       connection: { id: saved.args.databaseId, host: "pg.local", port: 5432, database: "sales", user: "reader", tlsMode: "verify-full" },
     });
+  });
+
+  it("edits a saved connection keeping its password, and removes one with its password", async () => {
+    render(
+      <MemoryRouter>
+        <ConnectDatabaseDialog open onOpenChange={() => {}} />
+      </MemoryRouter>,
+    );
+    await waitFor(() => expect(screen.getByText("Edit")).toBeTruthy());
+    fireEvent.click(screen.getByText("Edit"));
+    expect((screen.getByLabelText("Host") as HTMLInputElement).value).toBe("pg.local");
+    expect((screen.getByLabelText("TLS") as HTMLSelectElement).value).toBe("require");
+    fireEvent.change(screen.getByLabelText("Port"), { target: { value: "6543" } });
+    fireEvent.click(screen.getByText("Save changes"));
+    await waitFor(() => expect(executed.some((e) => e.query.startsWith("UPDATE databases"))).toBe(true));
+    const update = executed.find((e) => e.query.startsWith("UPDATE databases"))!;
+    expect(update.values).toContain(6543);
+    expect(update.values).toContain("db-1");
+    // The password field was left empty: the stored one stays.
+    expect(calls.some((c) => c.cmd === "remote_save_password")).toBe(false);
+    await waitFor(() => expect(screen.getByText("big")).toBeTruthy());
+  });
+
+  it("removes a connection: its password in the keyring, its record and its tables", async () => {
+    render(
+      <MemoryRouter>
+        <ConnectDatabaseDialog open onOpenChange={() => {}} />
+      </MemoryRouter>,
+    );
+    await waitFor(() => expect(screen.getByText("Remove")).toBeTruthy());
+    fireEvent.click(screen.getByText("Remove"));
+    await waitFor(() => expect(executed.some((e) => e.query.startsWith("DELETE FROM databases"))).toBe(true));
+    expect(calls.find((c) => c.cmd === "remote_remove_connection")!.args).toEqual({ databaseId: "db-1" });
+    expect(executed.map((e) => e.query.split(" WHERE")[0])).toEqual(["DELETE FROM logical_tables", "DELETE FROM databases"]);
   });
 });
