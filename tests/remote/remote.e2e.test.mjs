@@ -78,6 +78,14 @@ describe("remote tables", () => {
     const shown = await until("the server's answer", cells, (c) => Array.isArray(c) && c.length >= 34);
     assert.deepEqual(shown.slice(0, 4), ["0", "58823", "1", "58824"]);
 
+    // A long query is stopped on the server from the dialog.
+    await setField("sql-query", "SELECT pg_sleep(30) FROM data LIMIT 1");
+    await click("Execute");
+    await until("the query running", bodyText, (b) => b.includes("Running..."));
+    await new Promise((r) => setTimeout(r, 500));
+    await click("Stop");
+    await until("the stop", () => text("[role=alert]"), (a) => /the job was cancelled; nothing was changed/.test(a ?? ""), 10000);
+
     // The password is in the keyring only: no file the app wrote holds it.
     const holding = [];
     const walk = (dir) => {

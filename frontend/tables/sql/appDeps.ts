@@ -13,12 +13,12 @@ export const appRunQueryDeps: RunQueryDeps = {
   findTable: (id) => db().logicalTables.findById(id),
   findSnapshot: (id) => db().tablesData.findByTableId(id),
   executeSql: tables.executeSql,
-  async executeRemoteSql(table, sql) {
+  async executeRemoteSql(table, sql, queryId) {
     const handle = db().db;
     const connections = handle ? await connectionRepository(() => handle).findAll() : [];
     const connection = connections.find((c) => c.id === table.database_id);
     if (!connection) throw new Error("The connection of this table was removed");
-    return remoteDatabases.executeSql({ connection: toHostConnection(connection), ...splitTableName(table.name), sql });
+    return remoteDatabases.executeSql({ connection: toHostConnection(connection), ...splitTableName(table.name), sql, queryId });
   },
   countRows: async (path) => (await tables.getFileMetadata(path)).num_rows,
 };

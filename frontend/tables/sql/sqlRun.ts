@@ -26,16 +26,17 @@ export interface RunQueryDeps {
   findSnapshot(id: string): Promise<{ columns: string[]; rows: unknown[][] } | null>;
   executeSql(args: { csvData: string | null; inputPath: string | null; sql: string }): Promise<SqlExecutionResult>;
   /** Runs the query on the server that holds a "remote_database" table. */
-  executeRemoteSql(table: UnifiedTable, sql: string): Promise<SqlExecutionResult>;
+  executeRemoteSql(table: UnifiedTable, sql: string, queryId?: string): Promise<SqlExecutionResult>;
   /** The row count of the host's full-result file. */
   countRows(path: string): Promise<number>;
 }
 
-export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string): Promise<QueryResult> {
+/** `queryId` names a query on a database server, so that it can be cancelled there. */
+export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string, options: { queryId?: string } = {}): Promise<QueryResult> {
   if (!deps.isDatabaseReady()) throw new Error("Database not initialized");
   const table = await deps.findTable(tableId);
   if (!table) throw new Error("Table not found");
-  if (table.table_type === "remote_database") return resultOf(deps, await deps.executeRemoteSql(table, sql));
+  if (table.table_type === "remote_database") return resultOf(deps, await deps.executeRemoteSql(table, sql, options.queryId));
   let source: { csvData: string | null; inputPath: string | null };
   if (FILE_KINDS.includes(table.table_type)) {
     if (!table.filepath) throw new Error("File path not found for file-based table");
