@@ -39,9 +39,12 @@ function fakeHost() {
           const exact = args.exactCount === true;
           const first = page * 100 + 1;
           return {
-            columns: ["id"],
-            column_types: [{ name: "id", type: "bigint", kind: "number" }],
-            data: { id: ids },
+            columns: ["id", "name"],
+            column_types: [
+              { name: "id", type: "bigint", kind: "number" },
+              { name: "name", type: "text", kind: "text" },
+            ],
+            data: { id: ids, name: ids.map((i) => `name ${i}`) },
             total_rows: ROWS,
             total_is_exact: exact,
             page,
@@ -123,6 +126,12 @@ describe("remote table screen", () => {
     fireEvent.click(screen.getByText("Last"));
     await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1201-1234 of about 1,234 rows"));
     fireEvent.click(screen.getByText("Count rows"));
+    // A column hidden from the grid stays hidden across pages until all are shown again.
+    fireEvent.click(screen.getByRole("button", { name: "Hide column name" }));
+    await waitFor(() => expect(screen.queryByRole("button", { name: "Hide column name" })).toBeNull());
+    expect(screen.queryByRole("button", { name: "Hide column id" })).toBeNull(); // the last column stays
+    fireEvent.click(screen.getByText("Show all columns"));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Hide column name" })).toBeTruthy());
     await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1201-1234 of 1,234 rows"));
     await settle();
     expect(asked()).toEqual([

@@ -29,6 +29,8 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
   const [sqlOpen, setSqlOpen] = useState(false);
+  // Columns the user hid from the grid; the page still carries them (the server sends whole rows).
+  const [hidden, setHidden] = useState<string[]>([]);
   const [exporting, setExporting] = useState<{ id: string; rows: number } | null>(null);
 
   useEffect(() => {
@@ -72,11 +74,12 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
     void show(0);
   }, [show]);
 
+  const shownColumns = useMemo(() => (data ? data.columns.filter((c) => !hidden.includes(c)) : []), [data, hidden]);
   const rows = useMemo(() => {
     if (!data) return [];
     const count = data.columns.length > 0 ? (data.data[data.columns[0]]?.length ?? 0) : 0;
-    return Array.from({ length: count }, (_, r) => data.columns.map((c) => data.data[c][r]));
-  }, [data]);
+    return Array.from({ length: count }, (_, r) => shownColumns.map((c) => data.data[c][r]));
+  }, [data, shownColumns]);
   // Streamed by the server's COPY into the chosen file, with the rows written so far; Stop cancels it on the server.
   const exportCsv = async () => {
     if (!target) return;
@@ -100,6 +103,8 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
     }
   };
 
+  // The model sees every column, hidden or not: the query runs over the whole table.
+  const sampleRows = useMemo(() => (data ? Array.from({ length: Math.min(5, data.data[data.columns[0]]?.length ?? 0) }, (_, r) => data.columns.map((c) => data.data[c][r])) : []), [data]);
   const pages = data ? Math.max(1, Math.ceil(data.total_rows / PAGE_SIZE)) : 1;
 
   return (
@@ -122,6 +127,11 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
             </Button>
           )}
           {data?.paging_details && <span title={data.paging_details}>Paged by OFFSET</span>}
+          {hidden.length > 0 && (
+            <Button size="sm" variant="ghost" onClick={() => setHidden([])}>
+              Show all columns
+            </Button>
+          )}
           {exporting ? (
             <span className="ml-auto flex items-center gap-2" data-testid="remote-export">
               Exporting… {exporting.rows.toLocaleString("en-US")} rows
@@ -144,7 +154,14 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
             {error}
           </p>
         ) : (
-          <DataTableView columns={data?.columns ?? []} rows={rows} firstRowNumber={page * PAGE_SIZE + 1} ariaLabel={table.name} className="min-h-0 flex-1" />
+          <DataTableView
+            columns={shownColumns}
+            rows={rows}
+            onHideColumn={shownColumns.length > 1 ? (c) => setHidden((h) => [...h, c]) : undefined}
+            firstRowNumber={page * PAGE_SIZE + 1}
+            ariaLabel={table.name}
+            className="min-h-0 flex-1"
+          />
         )}
         <nav aria-label="Pagination" className="flex h-11 shrink-0 items-center gap-2 border-t border-border px-3 text-xs text-muted-foreground tabular-nums">
           <span className="mr-auto" data-testid="page-count">
@@ -168,7 +185,7 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
         <SqlDialog
           open={sqlOpen}
           onOpenChange={setSqlOpen}
-          tableSchema={{ tableId: table.id, name: table.name, columns: data.columns, sampleRows: rows.slice(0, 5), dialect: "postgresql" }}
+          tableSchema={{ tableId: table.id, name: table.name, columns: data.columns, sampleRows: sampleRows, dialect: "postgresql" }}
         />
       )}
     </>
