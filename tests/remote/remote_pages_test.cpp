@@ -98,6 +98,26 @@ TEST_F(RemotePages, TotalIsTheServersEstimateUntilACountIsAsked) {
   EXPECT_EQ(counted["summary"], "Showing 301-400 of 1,000,000 rows");
 }
 
+TEST_F(RemotePages, AnEstimateTooHighIsReplacedByTheRealEndOfTheTable) {
+  auto su = test::pg_superuser();
+  // Rows deleted after the last ANALYZE (and no autovacuum to notice): the estimate says 1,000, the table holds 500.
+  for (const char* sql : {"DROP TABLE IF EXISTS public.shrunk",
+                          "CREATE TABLE public.shrunk (id int PRIMARY KEY) WITH (autovacuum_enabled = false)",
+                          "INSERT INTO public.shrunk SELECT generate_series(1, 1000)", "ANALYZE public.shrunk",
+                          "DELETE FROM public.shrunk WHERE id > 500", "GRANT SELECT ON public.shrunk TO gw_reader"})
+    test::pg_scalar(su.get(), sql);
+  const json first = page("public", "shrunk", 0, 100);
+  EXPECT_EQ(first["summary"], "Showing 1-100 of about 1,000 rows");
+  // The last page by the estimate is empty: the table is counted.
+  const json past = page("public", "shrunk", 9, 100);
+  EXPECT_EQ(past["data"]["id"].size(), 0u);
+  EXPECT_TRUE(past["total_is_exact"].get<bool>());
+  EXPECT_EQ(past["total_rows"], 500);
+  // A short page is the end: its total is exact without a count.
+  const json end = page("public", "shrunk", 1, 333);
+  EXPECT_EQ(end["summary"], "Showing 334-500 of 500 rows");
+}
+
 TEST_F(RemotePages, MissingTableAndBadPageSizeAreClearErrors) {
   const std::string missing = commands.error("remote_get_table_data", {{"connection", test::pg_connection("db-pages")},
                                                                        {"schema", "public"},

@@ -15,6 +15,8 @@ import { TableViewScreen } from "../screen/TableViewScreen";
 import { ConnectDatabaseDialog } from "./ConnectDatabaseDialog";
 
 const ROWS = 1234;
+// The server's estimate, too high (rows were deleted since the table was last analysed).
+const ESTIMATE = 1500;
 let calls: { cmd: string; args: Record<string, unknown> }[] = [];
 let executed: { query: string; values: unknown[] }[] = [];
 
@@ -36,7 +38,9 @@ function fakeHost() {
           if (cmd !== "remote_get_table_data") throw new Error(`unexpected ${cmd}`);
           const page = args.page as number;
           const ids = Array.from({ length: Math.max(0, Math.min(100, ROWS - page * 100)) }, (_, i) => page * 100 + i + 1);
-          const exact = args.exactCount === true;
+          // As the host answers: the estimate until a count is asked, a short page or an empty one past the start.
+          const exact = args.exactCount === true || (ids.length > 0 && ids.length < 100) || (ids.length === 0 && page > 0);
+          const total = exact ? ROWS : ESTIMATE;
           const first = page * 100 + 1;
           return {
             columns: ["id", "name"],
@@ -45,13 +49,13 @@ function fakeHost() {
               { name: "name", type: "text", kind: "text" },
             ],
             data: { id: ids, name: ids.map((i) => `name ${i}`) },
-            total_rows: ROWS,
+            total_rows: total,
             total_is_exact: exact,
             page,
             page_size: 100,
             paging: "keyset",
             paging_details: null,
-            summary: `Showing ${first}-${first + ids.length - 1} of ${exact ? "" : "about "}1,234 rows`,
+            summary: ids.length === 0 ? `Showing 0 of ${total} rows` : `Showing ${first}-${first + ids.length - 1} of ${exact ? "" : "about "}${total.toLocaleString("en-US")} rows`,
           };
         },
       },
@@ -113,7 +117,7 @@ describe("remote table screen", () => {
         </MemoryRouter>
       </TooltipProvider>,
     );
-    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1-100 of about 1,234 rows"));
+    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1-100 of about 1,500 rows"));
     const call = calls.find((c) => c.cmd === "remote_get_table_data")!;
     expect(call.args).toMatchObject({
       connection: { id: "db-1", host: "pg.local", port: 5432, database: "sales", user: "reader", tlsMode: "require" },
@@ -122,23 +126,46 @@ describe("remote table screen", () => {
       pageSize: 100,
     });
     fireEvent.click(screen.getByText("Next"));
-    await waitFor(() => expect(screen.getByTestId("page-count").textContent).toBe("Page 2 of 13"));
-    fireEvent.click(screen.getByText("Last"));
-    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1201-1234 of about 1,234 rows"));
-    fireEvent.click(screen.getByText("Count rows"));
+    await waitFor(() => expect(screen.getByTestId("page-count").textContent).toBe("Page 2 of 15"));
     // A column hidden from the grid stays hidden across pages until all are shown again.
     fireEvent.click(screen.getByRole("button", { name: "Hide column name" }));
     await waitFor(() => expect(screen.queryByRole("button", { name: "Hide column name" })).toBeNull());
     expect(screen.queryByRole("button", { name: "Hide column id" })).toBeNull(); // the last column stays
     fireEvent.click(screen.getByText("Show all columns"));
     await waitFor(() => expect(screen.getByRole("button", { name: "Hide column name" })).toBeTruthy());
+    // Last by the estimate is past the real end: the view lands on the real last page.
+    fireEvent.click(screen.getByText("Last"));
     await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1201-1234 of 1,234 rows"));
+    expect(screen.getByTestId("page-count").textContent).toBe("Page 13 of 13");
     await settle();
     expect(asked()).toEqual([
       [0, false],
       [1, false],
+      [14, false],
       [12, false],
-      [12, true],
+    ]);
+  });
+
+  it("counts the rows when asked, and keeps counting on later pages", async () => {
+    useDataStore.setState({ unifiedTables: [entry] });
+    render(
+      <TooltipProvider>
+        <MemoryRouter initialEntries={[`/tables/${entry.id}`]}>
+          <Routes>
+            <Route path="/tables/:id" element={<TableViewScreen />} />
+          </Routes>
+        </MemoryRouter>
+      </TooltipProvider>,
+    );
+    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1-100 of about 1,500 rows"));
+    fireEvent.click(screen.getByText("Count rows"));
+    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1-100 of 1,234 rows"));
+    fireEvent.click(screen.getByText("Next"));
+    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 101-200 of 1,234 rows"));
+    expect(asked()).toEqual([
+      [0, false],
+      [0, true],
+      [1, true],
     ]);
   });
 });

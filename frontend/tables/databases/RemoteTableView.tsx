@@ -57,7 +57,13 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
       if (!target) return;
       setLoading(true);
       try {
-        const answer = await remoteDatabases.getTableData({ ...target, page: next, pageSize: PAGE_SIZE, exactCount: exact.current });
+        let answer = await remoteDatabases.getTableData({ ...target, page: next, pageSize: PAGE_SIZE, exactCount: exact.current });
+        // Past the end the server's estimate promised: the host counted the table; show its real last page.
+        const last = Math.max(0, Math.ceil(answer.total_rows / PAGE_SIZE) - 1);
+        if (answer.total_is_exact && next > last) {
+          next = last;
+          answer = await remoteDatabases.getTableData({ ...target, page: last, pageSize: PAGE_SIZE, exactCount: exact.current });
+        }
         setData(answer);
         setPage(next);
         setError(null);

@@ -158,10 +158,16 @@ Result<json> read_page(PGconn* conn, const TableInfo& t, const PageRequest& rq, 
   }
 
   // The server's estimate until the user asks for a count; a table never
-  // analysed has none, and is counted.
-  bool exact = rq.exact_count || !t.estimated_rows;
+  // analysed has none, and is counted. A short page ends the table, which
+  // gives the total as it is; an empty page past the start says only that
+  // the estimate was too high, so the table is counted.
+  const auto shown = static_cast<std::uint64_t>(rows);
+  const bool short_page = shown > 0 && shown < rq.page_size;
+  bool exact = rq.exact_count || !t.estimated_rows || short_page || (shown == 0 && offset > 0);
   std::uint64_t total = 0;
-  if (exact) {
+  if (short_page && !rq.exact_count) {
+    total = offset + shown;
+  } else if (exact) {
     auto counted = count_rows(conn, t);
     if (!counted) return R::failure(counted.error());
     total = counted.value();
