@@ -17,6 +17,8 @@ DEBIAN_PACKAGES=(
   python3-doc debian-reference-en
   libexpat1-dev libfreexl-dev libxlsxwriter-dev python3-openpyxl python3-xlwt
   fonts-noto-color-emoji
+  # Tables in PostgreSQL databases: the client library, and the server (15) the tests start on a private port.
+  libpq-dev postgresql postgresql-client
 )
 
 missing=()

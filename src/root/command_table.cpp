@@ -1,6 +1,7 @@
 #include "root/command_table.h"
 
 #include "commands/database/register.h"
+#include "commands/database_remote/register.h"
 #include "commands/table/encoding/register.h"
 #include "commands/table/engine_process/engine_client.h"
 #include "commands/table/register.h"
@@ -10,6 +11,7 @@
 #include "facilities/event/event_facility.h"
 #include "facilities/info/info_facility.h"
 #include "facilities/opener/opener_facility.h"
+#include "facilities/secrets/secret_store.h"
 #include "facilities/window/window_facility.h"
 #include "root/desktop_requests.h"
 #include "root/endpoints.h"
@@ -45,8 +47,12 @@ void register_commands(Host& host, AppState& state, const platform::DesktopServi
   table::register_table_commands(r, std::make_shared<table::EngineClient>(), confirmed_saves);
   table::register_encoding_commands(r);
   database::register_database_commands(r, state.sql);
+  // The keyring holds the provider keys and the database passwords alike.
+  auto secrets = std::make_shared<facilities::SecretServiceStore>();
+  remote::register_remote_database_commands(r, secrets, host.events());
 
   SystemFacilityParts parts;
+  parts.secrets = secrets;
   parts.user_folders = desktop.user_folders;
   // Ollama runs on this machine at whatever port the user chose.
   parts.http = std::make_shared<facilities::HttpClient>(

@@ -8,6 +8,7 @@ import type { UnifiedTable } from "../../store/types";
 import { useCurrentTableStore } from "../../store/useCurrentTableStore";
 import { sheetArgument } from "../excel/sheets";
 import { DataTableView } from "../grid/DataTableView";
+import { RemoteTableView } from "../databases/RemoteTableView";
 import { SqlDialog } from "../sql/SqlDialog";
 import { pageRows } from "../workspace/csvText";
 import { PAGE_SIZE, pageCount } from "../workspace/pageKey";
@@ -53,6 +54,8 @@ export function TableViewScreen() {
       </>
     );
   }
+  // A table in a database server is read there, page by page.
+  if (table.table_type === "remote_database") return <RemoteTableView key={table.id} table={table} />;
   return <TableView key={table.id} table={table} />;
 }
 

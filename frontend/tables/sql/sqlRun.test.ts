@@ -21,6 +21,7 @@ const table = (over: Partial<UnifiedTable>): UnifiedTable => ({
 
 function deps(entry: UnifiedTable | null, snapshot: { columns: string[]; rows: unknown[][] } | null = null) {
   const sent: { csvData: string | null; inputPath: string | null; sql: string }[] = [];
+  const remote: { table: string; sql: string; queryId?: string }[] = [];
   const d: RunQueryDeps = {
     countRows: async () => {
       throw new Error("no full-result file was written");
@@ -32,8 +33,12 @@ function deps(entry: UnifiedTable | null, snapshot: { columns: string[]; rows: u
       sent.push(args);
       return { csvData: "n,id,big,at\n1,00123,9007199254740993,2024-01-02T03:04:05\n\n2,,x,\n", outputPath: null, executionTime: 3.5 };
     },
+    executeRemoteSql: async (t, sql, queryId) => {
+      remote.push({ table: t.name, sql, queryId });
+      return { csvData: "grp,n\n0,58823\n", outputPath: null, executionTime: 7 };
+    },
   };
-  return { d, sent };
+  return { d, sent, remote };
 }
 
 describe("running a query", () => {
@@ -41,6 +46,15 @@ describe("running a query", () => {
     const { d, sent } = deps(table({ table_type: kind, filepath: `/data/t.${kind}` }));
     await runQuery(d, "table-1", "SELECT * FROM data");
     expect(sent).toEqual([{ csvData: null, inputPath: `/data/t.${kind}`, sql: "SELECT * FROM data" }]);
+  });
+
+  it("runs a remote_database table's query on its server, not in the table engine", async () => {
+    const { d, sent, remote } = deps(table({ table_type: "remote_database", name: "public.big", database_id: "db-1", filepath: null }));
+    const result = await runQuery(d, "table-1", "SELECT grp, count(*) AS n FROM data GROUP BY grp", { queryId: "q-1" });
+    expect(sent).toEqual([]);
+    // Under the id the dialog's Stop cancels it by.
+    expect(remote).toEqual([{ table: "public.big", sql: "SELECT grp, count(*) AS n FROM data GROUP BY grp", queryId: "q-1" }]);
+    expect(result).toMatchObject({ columns: ["grp", "n"], rows: [["0", "58823"]], totalRows: 1, executionTime: 7 });
   });
 
   it("sends a snapshot as CSV text with CRLF line ends, quoting only where needed", async () => {

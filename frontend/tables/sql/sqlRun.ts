@@ -26,14 +26,18 @@ export interface RunQueryDeps {
   findTable(id: string): Promise<UnifiedTable | null>;
   findSnapshot(id: string): Promise<{ columns: string[]; rows: unknown[][] } | null>;
   executeSql(args: { csvData: string | null; inputPath: string | null; sql: string; sheet?: string }): Promise<SqlExecutionResult>;
+  /** Runs the query on the server that holds a "remote_database" table. */
+  executeRemoteSql(table: UnifiedTable, sql: string, queryId?: string): Promise<SqlExecutionResult>;
   /** The row count of the host's full-result file. */
   countRows(path: string): Promise<number>;
 }
 
-export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string): Promise<QueryResult> {
+/** `queryId` names a query on a database server, so that it can be cancelled there. */
+export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string, options: { queryId?: string } = {}): Promise<QueryResult> {
   if (!deps.isDatabaseReady()) throw new Error("Database not initialized");
   const table = await deps.findTable(tableId);
   if (!table) throw new Error("Table not found");
+  if (table.table_type === "remote_database") return resultOf(deps, await deps.executeRemoteSql(table, sql, options.queryId));
   let source: { csvData: string | null; inputPath: string | null; sheet?: string };
   if (FILE_KINDS.includes(table.table_type)) {
     if (!table.filepath) throw new Error("File path not found for file-based table");
@@ -43,7 +47,10 @@ export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string)
     if (!snapshot) throw new Error("Table data not found");
     source = { csvData: toCsv(snapshot.columns, snapshot.rows as never, { lineEnd: "\r\n" }), inputPath: null };
   }
-  const answer = await deps.executeSql({ ...source, sql });
+  return resultOf(deps, await deps.executeSql({ ...source, sql }));
+}
+
+async function resultOf(deps: RunQueryDeps, answer: SqlExecutionResult): Promise<QueryResult> {
   const parsed = parseResultCsv(answer.csvData);
   const outputPath = answer.outputPath ?? null;
   return { ...parsed, totalRows: outputPath ? await totalOf(deps, outputPath, parsed.rows.length) : parsed.rows.length, outputPath, executionTime: answer.executionTime };
