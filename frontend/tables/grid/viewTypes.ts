@@ -58,3 +58,26 @@ export function viewKeyText(view: TableView | undefined): string {
   const engine = viewForEngine(view);
   return engine ? JSON.stringify([engine.sort ?? [], engine.filters?.map((f) => [f.column, f.op, f.value ?? null, f.value2 ?? null]) ?? [], engine.condition ?? ""]) : "";
 }
+
+export interface ProfileSummary {
+  column: string;
+  type: string;
+  count: number;
+  empty: number;
+  distinct: number;
+  distinct_is_estimate: boolean;
+  min: string | null;
+  max: string | null;
+  mean: string | null;
+}
+
+export interface ColumnProfile extends ProfileSummary {
+  /** The ten most frequent values. */
+  top: { value: string | null; count: number }[];
+  /** About twenty bins for numbers and dates; null for other types. */
+  histogram: { from: string; to: string; count: number }[] | null;
+}
+
+export interface TableProfile {
+  columns: ProfileSummary[];
+}
