@@ -17,13 +17,13 @@ export interface StatusInput {
   loadTime: string | null;
 }
 
-/** "Showing 1-100 of 12,345 rows (filtered from 3,000,000)", with the load time after it. */
+/** "Showing 1-100 of 12,345 rows (filtered from 3,000,000)"; an unfiltered view adds the load time: "(12ms)". */
 export function statusText(s: StatusInput): string {
   if (s.loading) return "Loading...";
   if (s.error) return "Error loading data";
   const first = s.shownRows > 0 ? s.page * s.pageSize + 1 : 0;
   const last = s.shownRows > 0 ? s.page * s.pageSize + s.shownRows : 0;
   const filtered = s.unfilteredRows !== undefined ? ` (filtered from ${grouped(s.unfilteredRows)})` : "";
-  const time = s.loadTime ? ` (${s.loadTime})` : "";
+  const time = s.loadTime && !filtered ? ` (${s.loadTime})` : "";
   return `Showing ${grouped(first)}-${grouped(last)} of ${grouped(s.totalRows)} rows${filtered}${time}`;
 }
