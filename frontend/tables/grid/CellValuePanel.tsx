@@ -1,8 +1,8 @@
 // A selected cell's whole value, for text too long for its column: opened with
 // Enter or a double-click on the cell, closed with Escape.
 import { X } from "lucide-react";
-import { Button } from "../../components/ui/Button";
-import { cellText, type GridCell } from "../../components/grid/cellFormat";
+import { Button } from "../../ui/Button";
+import { cellText, type GridCell } from "./cellFormat";
 
 export function CellValuePanel({ column, row, value, onClose }: { column: string; row: number; value: GridCell; onClose(): void }) {
   const isNull = value === null || value === undefined;

@@ -1,6 +1,6 @@
 // A column's profile: type and counts on top, a small bar histogram, then the
 // ten most frequent values with inline bars. Plain SVG and CSS, no chart library.
-import { cellText } from "../../components/grid/cellFormat";
+import { cellText } from "./cellFormat";
 import { distinctText, emptyText, grouped, histogramBars } from "./profileText";
 import type { ColumnProfile } from "./viewTypes";
 

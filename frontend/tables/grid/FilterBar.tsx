@@ -4,7 +4,7 @@
 import * as Popover from "@radix-ui/react-popover";
 import { Filter, Plus, X } from "lucide-react";
 import { useEffect, useState } from "react";
-import { Button } from "../../components/ui/Button";
+import { Button } from "../../ui/Button";
 import { filterLabel, OP_LABELS, opsForType, toColumnFilter, valueCount, withFilter } from "./filterConditions";
 import type { ColumnFilter, EngineColumnType, FilterOp } from "./viewTypes";
 

@@ -4,8 +4,8 @@
 // (double-click fits the column to its content).
 import { ArrowDown, ArrowUp, ChevronDown, EyeOff, Filter, ListX, ChartColumn } from "lucide-react";
 import { memo, useRef, type PointerEvent as ReactPointerEvent } from "react";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "../../components/ui/DropdownMenu";
-import { cn } from "../../components/ui/cn";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "../../ui/DropdownMenu";
+import { cn } from "../../ui/cn";
 import { clampWidth } from "./columnSizing";
 import { ColumnTypeIcon } from "./columnTypeIcon";
 import type { EngineColumnType, SortDirection } from "./viewTypes";

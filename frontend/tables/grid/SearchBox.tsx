@@ -1,8 +1,8 @@
 // The Ctrl+F box over the grid: Enter / Shift+Enter go to the next / previous
 // matching row, Escape closes.
 import { ChevronDown, ChevronUp, Search, X } from "lucide-react";
-import { Button } from "../../components/ui/Button";
-import { Spinner } from "../../components/ui/Spinner";
+import { Button } from "../../ui/Button";
+import { Spinner } from "../../ui/Spinner";
 import { searchCountText, type SearchState } from "./tableSearch";
 
 export interface SearchBoxProps {

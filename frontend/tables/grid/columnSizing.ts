@@ -1,7 +1,7 @@
 // Column widths the user sets: dragged on the header edge, or fitted to the
 // content with a double-click. A fitted column may be wider than the automatic
 // widths allow, so a long text can be read whole.
-import type { GridCell } from "../../components/grid/cellFormat";
+import type { GridCell } from "./cellFormat";
 
 export const MIN_DRAGGED_WIDTH = 48;
 export const MAX_DRAGGED_WIDTH = 1200;

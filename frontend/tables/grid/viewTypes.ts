@@ -1,33 +1,12 @@
-// The shape of a table view as the table engine takes it: sort keys, per-column
-// filters and one SQL condition. Pages, counts, search and profiles all follow it.
+// A table view (sort keys, per-column filters, one SQL condition; the types are
+// the host's) and what the grid needs to know about it.
 
-export type SortDirection = "asc" | "desc";
+import type { TableView } from "../../host/tables";
 
-/** First key first. */
-export interface SortKey {
-  column: string;
-  direction: SortDirection;
-}
-
+export type { ColumnFilter, ColumnProfile, FilterOp, ProfileSummary, SortDirection, SortKey, TableProfile, TableView } from "../../host/tables";
 export type TextOp = "contains" | "equals" | "starts_with";
 export type OrderedOp = "eq" | "ne" | "lt" | "le" | "gt" | "ge" | "between";
 export type EmptyOp = "is_empty" | "is_not_empty";
-export type FilterOp = TextOp | OrderedOp | EmptyOp;
-
-export interface ColumnFilter {
-  column: string;
-  op: FilterOp;
-  value?: string;
-  /** The upper bound of "between". */
-  value2?: string;
-}
-
-export interface TableView {
-  sort?: SortKey[];
-  filters?: ColumnFilter[];
-  /** One SQL expression over the table's columns. */
-  condition?: string;
-}
 
 /** The engine's type of a column, from `get_file_metadata`. */
 export type EngineColumnType = "text" | "integer" | "decimal" | "boolean" | "date" | "timestamp" | "time" | "other";
@@ -59,25 +38,3 @@ export function viewKeyText(view: TableView | undefined): string {
   return engine ? JSON.stringify([engine.sort ?? [], engine.filters?.map((f) => [f.column, f.op, f.value ?? null, f.value2 ?? null]) ?? [], engine.condition ?? ""]) : "";
 }
 
-export interface ProfileSummary {
-  column: string;
-  type: string;
-  count: number;
-  empty: number;
-  distinct: number;
-  distinct_is_estimate: boolean;
-  min: string | null;
-  max: string | null;
-  mean: string | null;
-}
-
-export interface ColumnProfile extends ProfileSummary {
-  /** The ten most frequent values. */
-  top: { value: string | null; count: number }[];
-  /** About twenty bins for numbers and dates; null for other types. */
-  histogram: { from: string; to: string; count: number }[] | null;
-}
-
-export interface TableProfile {
-  columns: ProfileSummary[];
-}
