@@ -23,7 +23,7 @@ const rowOf = (id: number) => ({ id, name: `name ${id}`, price: id * 2 });
 function viewIds(view: TableView | undefined): number[] {
   let ids = Array.from({ length: ROWS }, (_, i) => i + 1);
   if (view?.condition === "id % 2 = 0") ids = ids.filter((id) => id % 2 === 0);
-  else if (view?.condition) throw new Error('Parser Error: syntax error at or near "%%"');
+  else if (view?.condition) throw new Error('Binder Error: Referenced column "prise" not found in FROM clause!');
   for (const f of view?.filters ?? []) if (f.op === "gt") ids = ids.filter((id) => rowOf(id)[f.column as "price"] > Number(f.value));
   if (view?.sort?.[0]?.column === "id" && view.sort[0].direction === "desc") ids.reverse();
   return ids;
@@ -131,9 +131,12 @@ describe("table screen data tools", () => {
     fireEvent.keyDown(box, { key: "Enter" });
     await waitFor(() => expect(status()).toBe("Showing 1-100 of 525 rows (filtered from 1,050)"));
     expect(firstCells()[0]).toBe("2");
-    fireEvent.change(box, { target: { value: "id %% 2" } });
+    fireEvent.change(box, { target: { value: "prise > 1" } });
     fireEvent.keyDown(box, { key: "Enter" });
-    await waitFor(() => expect(screen.getByTestId("filter-error").textContent).toBe('Parser Error: syntax error at or near "%%"'));
+    await waitFor(() => expect(screen.getByTestId("filter-error").textContent).toBe('Binder Error: Referenced column "prise" not found in FROM clause!'));
+    // The column is not found, not the file: no "File Not Found".
+    await act(() => new Promise((r) => setTimeout(r, 20)));
+    expect(screen.queryByRole("dialog")).toBeNull();
   });
 
   it("copies a range of cells as tab-separated text, across a page turn", async () => {

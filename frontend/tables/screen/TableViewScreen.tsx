@@ -13,6 +13,7 @@ import { SearchBox } from "../grid/SearchBox";
 import { selectCell, type CellPosition } from "../grid/selection";
 import { statusText } from "../grid/statusText";
 import { useCellSelection } from "../grid/useCellSelection";
+import { viewForEngine } from "../grid/viewTypes";
 import { SqlDialog } from "../sql/SqlDialog";
 import { pageRows } from "../workspace/csvText";
 import { PAGE_SIZE, pageCount } from "../workspace/pageKey";
@@ -94,10 +95,13 @@ function TableView({ table }: { table: UnifiedTable }) {
     void show();
   }, [show]);
 
+  // A filter's error ('Referenced column "x" not found') is the filter's, said in the filter bar: only a plain read
+  // that fails may mean the file is gone.
+  const inView = useTableView((s) => viewForEngine(s.tableViewById[table.id]) !== undefined);
   const { setNotFoundOpen } = dialogs;
   useEffect(() => {
-    if (error && viewed.filepath && !viewed.isSnapshot && isMissingFileError(error)) setNotFoundOpen(true);
-  }, [error, viewed.filepath, viewed.isSnapshot, setNotFoundOpen]);
+    if (error && !inView && viewed.filepath && !viewed.isSnapshot && isMissingFileError(error)) setNotFoundOpen(true);
+  }, [error, inView, viewed.filepath, viewed.isSnapshot, setNotFoundOpen]);
 
   const goTo = (target: number) => {
     if (loading || target < 0 || (pages > 0 && target >= pages) || target === page) return;
