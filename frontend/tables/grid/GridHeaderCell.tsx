@@ -33,7 +33,7 @@ export interface GridHeaderCellProps {
 }
 
 const ICON_BUTTON =
-  "flex size-5 shrink-0 items-center justify-center rounded text-muted-foreground outline-none hover:bg-hover hover:text-foreground focus-visible:visible focus-visible:ring-2 focus-visible:ring-ring";
+  "flex size-5 shrink-0 items-center justify-center rounded text-muted-foreground outline-none hover:bg-hover hover:text-foreground focus-visible:ring-2 focus-visible:ring-ring";
 
 export const GridHeaderCell = memo(function GridHeaderCell({ column, index, width, numeric, tools, onHideColumn, onResize, onFit }: GridHeaderCellProps) {
   const mark = tools?.sortMark(column) ?? null;
@@ -71,12 +71,17 @@ export const GridHeaderCell = memo(function GridHeaderCell({ column, index, widt
           {mark.order !== null && <sup>{mark.order}</sup>}
         </span>
       )}
-      {onHideColumn && (
-        <button type="button" aria-label={`Hide column ${column}`} data-hover-text="Hide column" onClick={() => onHideColumn(column)} className={cn(ICON_BUTTON, "invisible group-hover:visible")}>
-          <EyeOff aria-hidden className="size-3.5" />
-        </button>
+      {(onHideColumn || tools) && (
+        // Shown over the header's right end on hover or focus, so they take no room from the name when hidden.
+        <span className="absolute top-1/2 right-1.5 hidden -translate-y-1/2 items-center gap-0.5 rounded bg-surface pl-1 group-focus-within:flex group-hover:flex has-[[data-state=open]]:flex">
+          {onHideColumn && (
+            <button type="button" aria-label={`Hide column ${column}`} data-hover-text="Hide column" onClick={() => onHideColumn(column)} className={ICON_BUTTON}>
+              <EyeOff aria-hidden className="size-3.5" />
+            </button>
+          )}
+          {tools && <HeaderMenu column={column} tools={tools} sorted={mark !== null} onHideColumn={onHideColumn} />}
+        </span>
       )}
-      {tools && <HeaderMenu column={column} tools={tools} sorted={mark !== null} onHideColumn={onHideColumn} />}
       <ResizeHandle column={column} width={width} onResize={onResize} onFit={onFit} />
     </div>
   );
@@ -86,7 +91,7 @@ function HeaderMenu({ column, tools, sorted, onHideColumn }: { column: string; t
   return (
     <DropdownMenu>
       <DropdownMenuTrigger asChild>
-        <button type="button" aria-label={`Column menu ${column}`} className={cn(ICON_BUTTON, "invisible group-hover:visible data-[state=open]:visible")}>
+        <button type="button" aria-label={`Column menu ${column}`} className={ICON_BUTTON}>
           <ChevronDown aria-hidden className="size-3.5" />
         </button>
       </DropdownMenuTrigger>
