@@ -291,8 +291,9 @@ const HeaderRow = memo(function HeaderRow({ layout, tools, onHideColumn, onResiz
       </div>
       {layout.lead > 0 && <div aria-hidden className="flex-none" style={{ width: layout.lead }} />}
       {layout.shown.map((item) => (
+        // Keyed by the column alone: a header whose width changes under a drag stays the same element.
         <GridHeaderCell
-          key={item.key}
+          key={layout.columns[item.index]}
           column={layout.columns[item.index]}
           index={item.index}
           width={item.size}
