@@ -1,7 +1,7 @@
 // A column's profile: type and counts on top, a small bar histogram, then the
 // ten most frequent values with inline bars. Plain SVG and CSS, no chart library.
 import { cellText } from "./cellFormat";
-import { distinctText, emptyText, grouped, histogramBars } from "./profileText";
+import { distinctText, emptyText, grouped, histogramBars, meanText } from "./profileText";
 import type { ColumnProfile } from "./viewTypes";
 
 const HISTOGRAM = { width: 280, height: 56 };
@@ -16,7 +16,7 @@ export function ColumnProfileView({ profile }: { profile: ColumnProfile }) {
   ];
   if (profile.min !== null) facts.push(["Min", profile.min]);
   if (profile.max !== null) facts.push(["Max", profile.max]);
-  if (profile.mean !== null) facts.push(["Mean", profile.mean]);
+  if (profile.mean !== null) facts.push(["Mean", meanText(profile.mean)]);
 
   return (
     <div data-testid="column-profile" className="w-[300px] text-xs tabular-nums">

@@ -52,7 +52,7 @@ export function FilterBar(props: FilterBarProps) {
           </span>
         ))}
         <AddFilter {...props} onAdd={(f) => onChange({ filters: withFilter(filters, f), condition })} />
-        <label className="ml-auto flex min-w-60 flex-1 items-center gap-1.5">
+        <label className="ml-auto flex min-w-[min(100%,22rem)] flex-1 items-center gap-1.5">
           <span className="shrink-0 text-muted-foreground">SQL condition</span>
           <input
             name="view-condition"

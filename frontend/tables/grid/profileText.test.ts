@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { distinctText, emptyText, histogramBars } from "./profileText";
+import { distinctText, emptyText, histogramBars, meanText } from "./profileText";
 
 describe("profile figures", () => {
   it("marks an estimated distinct count", () => {
@@ -37,5 +37,11 @@ describe("histogram bars", () => {
 
   it("draws nothing tall for an all-empty histogram", () => {
     expect(histogramBars([{ from: "a", to: "b", count: 0 }], 100, 40)[0].height).toBe(0);
+  });
+});
+
+describe("the mean", () => {
+  it("cuts a long decimal and keeps dates and short numbers as written", () => {
+    expect([meanText("84.87461300309597"), meanText("-0.123456"), meanText("12.5"), meanText("2024-06-15 12:00:00")]).toEqual(["84.8746", "-0.1235", "12.5", "2024-06-15 12:00:00"]);
   });
 });

@@ -34,3 +34,8 @@ export function histogramBars(histogram: NonNullable<ColumnProfile["histogram"]>
     label: `${b.from} – ${b.to}: ${grouped(b.count)}`,
   }));
 }
+
+/** A mean as text: a long decimal cut to four places ("84.8746"); a date or a short number as the engine wrote it. */
+export function meanText(mean: string): string {
+  return /^-?\d+\.\d{5,}$/.test(mean) ? Number(mean).toFixed(4) : mean;
+}
