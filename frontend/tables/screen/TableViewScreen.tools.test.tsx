@@ -41,6 +41,10 @@ function fakeHost() {
             return null;
           }
           const view = args.view as TableView | undefined;
+          if (cmd === "path.resolve_directory") return `/home/u/Downloads/${args.path}`;
+          if (cmd === "dialog.save") return "/home/u/Downloads/out.csv";
+          if (cmd === "save_table") return null;
+          if (cmd === "export_view") return { rows_written: viewIds(view).length, output_path: args.outputPath };
           if (cmd === "get_file_metadata") return { filesize: 1, column_names: COLUMNS, num_rows: ROWS, modified_at: 0, column_types: ["integer", "text", "integer"], separator: "," };
           if (cmd === "find_in_table") {
             const ids = viewIds(view);
@@ -171,5 +175,26 @@ describe("table screen data tools", () => {
     fireEvent.keyDown(box, { key: "Escape" });
     await waitFor(() => expect(screen.queryByLabelText("Find in table")).toBeNull());
     await act(() => new Promise((r) => setTimeout(r, 20)));
+  });
+
+  it("exports a sorted or filtered table as the rows shown or as the whole file, as the user chooses", async () => {
+    open("exporting");
+    await waitFor(() => expect(status()).toMatch(/^Showing 1-100 of 1,050 rows/));
+    fireEvent.click(screen.getByRole("button", { name: "Filter" }));
+    const box = screen.getByLabelText("SQL condition");
+    fireEvent.change(box, { target: { value: "id % 2 = 0" } });
+    fireEvent.keyDown(box, { key: "Enter" });
+    await waitFor(() => expect(status()).toBe("Showing 1-100 of 525 rows (filtered from 1,050)"));
+
+    fireEvent.keyDown(window, { key: "s", ctrlKey: true });
+    fireEvent.click(await screen.findByRole("button", { name: "The filtered rows" }));
+    await waitFor(() => expect(calls.some((c) => c.cmd === "export_view")).toBe(true));
+    expect(calls.find((c) => c.cmd === "export_view")?.args).toEqual({ filepath: "/data/exporting.csv", view: { condition: "id % 2 = 0" }, outputPath: "/home/u/Downloads/out.csv" });
+    expect(calls.some((c) => c.cmd === "save_table")).toBe(false);
+
+    fireEvent.keyDown(window, { key: "s", ctrlKey: true });
+    fireEvent.click(await screen.findByRole("button", { name: "The whole file" }));
+    await waitFor(() => expect(calls.find((c) => c.cmd === "save_table")?.args).toEqual({ inputPath: "/data/exporting.csv", outputPath: "/home/u/Downloads/out.csv" }));
+    expect(calls.filter((c) => c.cmd === "export_view")).toHaveLength(1);
   });
 });
