@@ -39,6 +39,17 @@ describe("cell selection on the table screen", () => {
     expect(pages).toEqual([1]);
   });
 
+  it("Escape lets go of the selection, and is left alone when nothing is selected", () => {
+    const { hook } = setUp();
+    let handled = true;
+    act(() => void (handled = hook.result.current.onKey(key("Escape"))));
+    expect(handled).toBe(false);
+    act(() => hook.result.current.onPointer({ row: 3, column: 1 }, "click"));
+    act(() => void (handled = hook.result.current.onKey(key("Escape"))));
+    expect(handled).toBe(true);
+    expect(hook.result.current.selection).toBeNull();
+  });
+
   it("leaves keys with Ctrl to the screen's shortcuts", () => {
     const { hook } = setUp();
     let handled = true;

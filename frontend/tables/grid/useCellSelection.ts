@@ -44,9 +44,14 @@ export function useCellSelection({ bounds, page, goToPage, resetKey }: CellSelec
 
   /** Handles a key of the grid; false when the key is not the selection's. */
   const onKey = useCallback((e: Pick<KeyboardEvent, "key" | "shiftKey" | "ctrlKey" | "altKey" | "metaKey">): boolean => {
+    const { bounds: b, page: shown, goToPage: go, selection: s } = latest.current;
+    // Escape lets go of the selection (Ctrl+C then copies the page again).
+    if (e.key === "Escape" && s) {
+      setSelection(null);
+      return true;
+    }
     const move = keyMove(e);
     if (!move) return false;
-    const { bounds: b, page: shown, goToPage: go, selection: s } = latest.current;
     // With nothing selected, Page Up / Page Down just turn the page.
     if (!s && (move === "pageUp" || move === "pageDown")) {
       const target = shown + (move === "pageDown" ? 1 : -1);
