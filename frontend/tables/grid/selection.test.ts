@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { extendTo, moveSelection, pageOfRow, pagesOfRange, rangeOf, selectCell, type GridBounds, type Move, type Selection } from "./selection";
+import { extendTo, moveSelection, pageOfRow, rangeOf, selectCell, type GridBounds, type Move, type Selection } from "./selection";
 
 const bounds: GridBounds = { rows: 250, columns: 4, pageSize: 100 };
 const at = (row: number, column: number) => ({ row, column });
@@ -55,8 +55,7 @@ describe("moving with the keyboard", () => {
 });
 
 describe("pages of rows", () => {
-  it("finds the page of a row and every page a range spans", () => {
+  it("finds the page of a row", () => {
     expect([pageOfRow(0, 100), pageOfRow(99, 100), pageOfRow(100, 100)]).toEqual([0, 0, 1]);
-    expect(pagesOfRange({ top: 95, bottom: 305, left: 0, right: 0 }, 100)).toEqual([0, 1, 2, 3]);
   });
 });

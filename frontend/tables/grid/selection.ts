@@ -75,22 +75,7 @@ export function rangeOf(selection: Selection): CellRange {
   return { top: Math.min(a.row, f.row), bottom: Math.max(a.row, f.row), left: Math.min(a.column, f.column), right: Math.max(a.column, f.column) };
 }
 
-export function isSingleCell(selection: Selection): boolean {
-  return selection.anchor.row === selection.focus.row && selection.anchor.column === selection.focus.column;
-}
-
-export function inRange(range: CellRange, row: number, column: number): boolean {
-  return row >= range.top && row <= range.bottom && column >= range.left && column <= range.right;
-}
-
 /** The page (0-based) that holds a row of the view. */
 export function pageOfRow(row: number, pageSize: number): number {
   return Math.floor(Math.max(0, row) / pageSize);
-}
-
-/** The pages a range spans, first to last. */
-export function pagesOfRange(range: CellRange, pageSize: number): number[] {
-  const pages: number[] = [];
-  for (let p = pageOfRow(range.top, pageSize); p <= pageOfRow(range.bottom, pageSize); p++) pages.push(p);
-  return pages;
 }

@@ -21,8 +21,3 @@ export function sortMark(keys: readonly SortKey[], column: string): { arrow: "�
   if (at < 0) return null;
   return { arrow: keys[at].direction === "asc" ? "▲" : "▼", order: keys.length > 1 ? at + 1 : null };
 }
-
-/** Sort keys of columns that are gone (a hidden or renamed column) are dropped. */
-export function keysFor(keys: readonly SortKey[], columns: readonly string[]): SortKey[] {
-  return keys.filter((k) => columns.includes(k.column));
-}

@@ -4,15 +4,12 @@
 import type { TableView } from "../../host/tables";
 
 export type { ColumnFilter, ColumnProfile, FilterOp, ProfileSummary, SortDirection, SortKey, TableProfile, TableView } from "../../host/tables";
-export type TextOp = "contains" | "equals" | "starts_with";
-export type OrderedOp = "eq" | "ne" | "lt" | "le" | "gt" | "ge" | "between";
-export type EmptyOp = "is_empty" | "is_not_empty";
 
 /** The engine's type of a column, from `get_file_metadata`. */
 export type EngineColumnType = "text" | "integer" | "decimal" | "boolean" | "date" | "timestamp" | "time" | "other";
 
 /** A view that changes nothing is no view: the engine then answers from the plain pages. */
-export function isEmptyView(view: TableView | undefined): boolean {
+function isEmptyView(view: TableView | undefined): boolean {
   return !view || ((view.sort?.length ?? 0) === 0 && (view.filters?.length ?? 0) === 0 && !view.condition?.trim());
 }
 
