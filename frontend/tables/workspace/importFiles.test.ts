@@ -102,6 +102,13 @@ describe("importing files", () => {
       log: ["busy: true", "success: Imported: big.json", "success: Imported: small.csv", "reload", "navigate: /tables/table-1", "offer: big.json", "busy: false"],
     },
     {
+      name: "tab-separated files (.tsv, .tab) are catalogued as CSV tables",
+      scenario: { paths: ["/in/zips.tsv", "/in/Movies.TAB"] },
+      entries: [{ name: "zips.tsv", kind: "local_csv" }, { name: "Movies.TAB", kind: "local_csv" }],
+      files: [{ path: "/in/zips.tsv" }, { path: "/in/Movies.TAB" }],
+      log: ["busy: true", "success: Imported: zips.tsv", "success: Imported: Movies.TAB", "reload", "navigate: /tables/table-1", "busy: false"],
+    },
+    {
       name: "a workbook becomes the entry of its first sheet, named after the file and the sheet",
       scenario: { paths: ["/in/sheet.XLSX"], metadata: { "/in/sheet.XLSX": { sheets: ["Erste", "Zweite"], sheet: "Erste" } } },
       entries: [{ name: "sheet.XLSX — Erste", kind: "local_excel", columnNames: ["a", "b"], numRows: 3 }],

@@ -4,11 +4,14 @@ import type { ConversionResult, EncodingInfo, FileMetadata } from "../../host/ta
 import type { TableType } from "../../store/types";
 import { excelEntryName } from "../excel/sheets";
 
-export const IMPORT_EXTENSIONS = ["csv", "xls", "xlsx", "parquet", "json", "jsonl"] as const;
+// Tab-separated files (.tsv, .tab) are read as CSV with a tab separator; the engine picks it by the extension.
+export const IMPORT_EXTENSIONS = ["csv", "tsv", "tab", "xls", "xlsx", "parquet", "json", "jsonl"] as const;
 export const JSONL_OFFER_ROWS = 100_000;
 
 const KIND_BY_EXTENSION: Record<string, TableType> = {
   csv: "local_csv",
+  tsv: "local_csv",
+  tab: "local_csv",
   xls: "local_excel",
   xlsx: "local_excel",
   parquet: "local_parquet",
