@@ -1,0 +1,53 @@
+#pragma once
+// The table a view command reads, as execute_sql reads it: a locked-down
+// engine (the SQL sandbox) holding `data` made from a file or from the stored
+// rows of a chat table. Every view command reaches the table through
+// open_table, so how `data` is made changes in one place.
+#include "app/outcome.h"
+#include "commands/table/analytics/sql_sandbox.h"
+#include "commands/table/common/temp_dir.h"
+#include "commands/table/views/view_sql.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gw::table::views {
+
+// A file (`filepath`) or a chat table's rows as CSV text (`csvData`): exactly one.
+struct TableRef {
+  std::optional<std::string> path;
+  std::optional<std::string> csv_data;
+};
+
+// Which table and which contents: views of the same table share `table`; a
+// changed file (or other rows) gives another `version`. Failure: the file's
+// key cannot be read (the operating system's text).
+struct TableIdentity {
+  std::string table;
+  std::string version;
+};
+Result<TableIdentity> identify(const TableRef& ref);
+
+class OpenTable {
+ public:
+  // Loads `data` and locks the engine down. Failure: the text users read
+  // ("[t.csv] …", "CSV parsing failed: …").
+  static Result<std::unique_ptr<OpenTable>> open(const TableRef& ref);
+
+  engine::Connection& connection() { return sandbox_.connection(); }
+  const std::vector<Column>& columns() const { return columns_; }
+
+ private:
+  OpenTable(analytics::SqlSandbox sandbox, std::optional<TempDir> scratch)
+      : sandbox_(std::move(sandbox)), scratch_(std::move(scratch)) {}
+  analytics::SqlSandbox sandbox_;
+  std::optional<TempDir> scratch_;
+  std::vector<Column> columns_;
+};
+
+// The worded failure of a query over an open table, as execute_sql words one.
+std::string describe_view_failure(const std::string& raw);
+
+}  // namespace gw::table::views
