@@ -1,10 +1,10 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { config as configureSchemas } from "zod";
-import { App } from "./App";
+import { App } from "./shell";
 import { installEventDispatcher } from "./host/events";
 import "./styles.css";
-import { installImports } from "./workspace/importService";
+import { installImports } from "./tables";
 
 // The page's policy refuses eval (script-src 'self'), so zod's compiled fast path can never run; without this, the
 // first schema built probes for eval with new Function, which the policy reports as a violation. Set before any

@@ -2,13 +2,13 @@
 import { LogIn, LogOut, MessageSquareText, Moon, Settings, Sun } from "lucide-react";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
-import { RailButton } from "../components/sidebar/RailButton";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuLabel, DropdownMenuSeparator, DropdownMenuTrigger } from "../components/ui/DropdownMenu";
-import { Tooltip } from "../components/ui/Tooltip";
-import { openFeedbackPage } from "../shell/feedback";
-import { shortcutLabel } from "../shell/shortcuts";
+import { RailButton } from "../ui/RailButton";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuLabel, DropdownMenuSeparator, DropdownMenuTrigger } from "../ui/DropdownMenu";
+import { Tooltip } from "../ui/Tooltip";
+import { openFeedbackPage } from "../ui/feedback";
+import { shortcutLabel } from "../ui/shortcuts";
 import { useUserStore } from "../store/credentials/useUserStore";
-import { useTheme } from "../theme/ThemeProvider";
+import { useTheme } from "../ui/theme/ThemeProvider";
 import { initialsOf } from "./callbackLink";
 import { signOut } from "./signOut";
 

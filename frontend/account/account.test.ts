@@ -1,6 +1,6 @@
 // Sign-in links, the deep-link handler, the pasted link, the focus sync and signing out.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { VerifyResult } from "../agents/service/client";
+import type { VerifyResult } from "../host/serviceClient";
 import type { User } from "../store/credentials/useUserStore";
 import { decodeTokenPayload, initialsOf, parseCallback, withoutQuery } from "./callbackLink";
 import { DeepLinkHandler, signInWithPastedLink, switchQuestion } from "./deepLinkHandler";

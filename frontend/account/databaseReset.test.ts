@@ -1,7 +1,7 @@
 // Deleting the database also forgets the open chat, so the next send makes a new chat instead of writing into a gone one.
 import type { SQLInputValue } from "node:sqlite";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { sendMessage } from "../chat/sendMessage";
+import { sendMessage } from "../chat/lazy";
 import { useProviderStore } from "../store/credentials/useProviderStore";
 import { createTestDatabase } from "../store/tests/sqliteTestDatabase";
 import { useChatStore } from "../store/useChatStore";

@@ -1,7 +1,7 @@
 // Sign-in by deep link. Links arrive from the start-up list and from the
 // host's event while the app runs; each link is acted on once per run.
 import { toast } from "sonner";
-import { verifyServiceToken, type VerifyResult } from "../agents/service/client";
+import { verifyServiceToken, type VerifyResult } from "../host/serviceClient";
 import { useUserStore, type User } from "../store/credentials/useUserStore";
 import { decodeTokenPayload, parseCallback, withoutQuery } from "./callbackLink";
 

@@ -9,7 +9,7 @@ import { credentialsRestored } from "../store/credentials/restore";
 import { useUserStore } from "../store/credentials/useUserStore";
 import { setDatabaseOpener } from "../store/useDBStore";
 import { renderApp } from "../testing/renderApp";
-import { FAQ } from "../screens/help/helpTexts";
+import { FAQ } from "../shell";
 
 beforeEach(() => {
   for (const level of ["log", "info", "warn", "error"] as const) vi.spyOn(console, level).mockImplementation(() => {});

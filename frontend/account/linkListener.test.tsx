@@ -14,8 +14,8 @@ vi.mock("../host/deepLinks", () => ({
     },
   },
 }));
-vi.mock("../agents/service/client", async (original) => ({
-  ...(await original<typeof import("../agents/service/client")>()),
+vi.mock("../host/serviceClient", async (original) => ({
+  ...(await original<typeof import("../host/serviceClient")>()),
   verifyServiceToken: async () => ({ valid: true }),
 }));
 

@@ -11,3 +11,6 @@ export { formatVerificationReport } from "./tables/verificationReport";
 export { setDefaultModelResolver, type ModelResolver } from "./model";
 export { setAgentNotifier, type Notifier, type NoticeOptions } from "./notices";
 export type * from "./types";
+export { createChatModel, resolveActiveModel, installModelProviders, PROVIDERS, providerInfo } from "./providers";
+export type { ActiveModel, ProviderInfo, ModelInfo } from "./providers";
+export { messageOf } from "./model";

@@ -1,6 +1,7 @@
 // The settings the host hands the front end at document start as
 // window.__GRIDWREN_CONFIG__. Outside the host (unit tests, a plain browser)
 // the public defaults apply, so nothing here ever points at a test address by accident.
+import { BRIDGE_HANDLER, MAIN_WINDOW_LABEL } from "./names";
 
 export interface GridwrenConfig {
   version: string;
@@ -25,8 +26,8 @@ declare global {
 
 export const DEFAULT_CONFIG: Readonly<GridwrenConfig> = Object.freeze({
   version: "0.0.0",
-  bridgeHandler: "gridwren",
-  mainWindowLabel: "main",
+  bridgeHandler: BRIDGE_HANDLER,
+  mainWindowLabel: MAIN_WINDOW_LABEL,
   geminiBaseUrl: "https://generativelanguage.googleapis.com/v1beta",
   openaiBaseUrl: "https://api.openai.com/v1",
   groqBaseUrl: "https://api.groq.com/openai/v1",

@@ -1,5 +1,5 @@
 // Puts the saved theme on the root element before anything is painted, ahead of the app's bundle, so a dark
-// start is dark from its first frame. The same rules as theme/theme.ts (the choice under "theme", "light" by
+// start is dark from its first frame. The same rules as ui/theme/theme.ts (the choice under "theme", "light" by
 // default, "system" following the desktop); the theme provider takes over once the app runs.
 /* global window, document */
 (function () {

@@ -4,7 +4,7 @@
 import { Suspense } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { render, screen } from "@testing-library/react";
-import { ErrorBoundary } from "../components/ErrorBoundary";
+import { ErrorBoundary } from "./ErrorBoundary";
 import { lazyScreen } from "./lazyScreen";
 
 const Chats = () => <h1>All Chats</h1>;

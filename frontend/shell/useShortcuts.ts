@@ -1,9 +1,9 @@
 import { useEffect } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { useSidebarStore } from "../store/useSidebarStore";
-import { createNewChat } from "./chatActions";
-import { startImport } from "./imports";
-import { shortcutAction, type ShortcutAction } from "./shortcuts";
+import { createNewChat } from "../chat";
+import { startImport } from "../store/imports";
+import { shortcutAction, type ShortcutAction } from "../ui/shortcuts";
 
 /** Listens for the app's shortcuts while a screen with the sidebar is shown. */
 export function useShortcuts(): void {

@@ -2,9 +2,9 @@
 import { render } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { Toaster } from "sonner";
-import { TooltipProvider } from "../components/ui/Tooltip";
-import { preloadScreens, routes } from "../routes";
-import { ThemeProvider } from "../theme/ThemeProvider";
+import { TooltipProvider } from "../ui/Tooltip";
+import { preloadScreens, routes } from "../shell/routes";
+import { ThemeProvider } from "../ui/theme/ThemeProvider";
 
 // Every screen is in memory before a test renders, as it is in the app once the first screen is up.
 await preloadScreens();

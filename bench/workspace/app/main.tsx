@@ -1,9 +1,9 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "../../../frontend/App";
-import { installModelProviders } from "../../../frontend/agents/providers/install";
+import { App } from "../../../frontend/shell/App";
+import { installModelProviders } from "../../../frontend/agents";
 import { installEventDispatcher } from "../../../frontend/host/events";
-import { installImports } from "../../../frontend/workspace/importService";
+import { installImports } from "../../../frontend/tables";
 import "./app.css";
 
 installEventDispatcher();

@@ -2,9 +2,9 @@
 // "/tables/:id", for measuring and looking at the workspace in the real host
 // before the shell routes them.
 import type { RouteObject } from "react-router";
-import { routes as appRoutes } from "../../../frontend/routes";
-import { TableViewScreen } from "../../../frontend/screens/table/TableViewScreen";
-import { TablesLandingScreen } from "../../../frontend/screens/tables/TablesLandingScreen";
+import { routes as appRoutes } from "../../../frontend/shell/routes";
+import { TableViewScreen } from "../../../frontend/tables/screen/TableViewScreen";
+import { TablesLandingScreen } from "../../../frontend/tables/landing/TablesLandingScreen";
 
 function withWorkspace(list: RouteObject[]): RouteObject[] {
   return list.map((route) => {

@@ -12,7 +12,7 @@ const workspaceRoutes = (): Plugin => ({
   name: "workspace-routes",
   enforce: "pre",
   resolveId(source, importer) {
-    if (source === "./routes" && importer && path.resolve(importer) === path.join(frontend, "App.tsx")) return path.join(here, "routes.tsx");
+    if (source === "./routes" && importer && path.resolve(importer) === path.join(frontend, "shell", "App.tsx")) return path.join(here, "routes.tsx");
     return null;
   },
 });

@@ -1,5 +1,6 @@
 // The six tools that drive the chat's browser view through the host commands.
 import { z } from "zod";
+import { MAIN_WINDOW_LABEL } from "../../host/names";
 import { messageOf } from "../model";
 import { failure, type AgentTool, type ToolContext } from "../tools";
 import { isSelfContainedScript, SCRIPT_FORM_ERROR } from "./scriptForm";
@@ -44,7 +45,7 @@ async function ensureView(ctx: ToolContext, url: string): Promise<void> {
       label: ctx.webviewLabel,
       url,
       title: ctx.webviewLabel,
-      parentLabel: "main",
+      parentLabel: MAIN_WINDOW_LABEL,
       theme: "auto",
       waitUntil: "load",
     });

@@ -6,7 +6,7 @@
 //     the host's "error sending request: …") is reported as
 //     "Could not reach <provider> at <address>" instead of the network layer's text.
 // An abort by the caller (Stop) passes through untouched.
-import { HostError } from "../../host/bridge";
+import { HostError } from "../../host/invoke";
 import type { FetchFunction } from "./transport";
 
 export const MODEL_TIMEOUT_SETTING = "GRIDWREN_MODEL_TIMEOUT_SECONDS";

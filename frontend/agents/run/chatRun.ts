@@ -2,7 +2,7 @@
 // it started with. Its progress and answer change only that message (by id),
 // its tables and answer are stored under that chat id, and the screen is
 // changed only while that chat is open. A stopped run changes nothing more.
-import { useAgentStore, progressForSteps } from "../../store/useAgentStore";
+import { cancelRun, progressForSteps, runBrowserAgent, runTitleGeneration } from "./agentRuns";
 import { useDataStore } from "../../store/useDataStore";
 import { formatMessageTime, newTableId } from "../../store/ids";
 import type { ChatMessage, MessageToSave, ProviderId, TableSnapshot } from "../../store/types";
@@ -115,7 +115,7 @@ export function startChatRun(options: ChatRunOptions): ChatRun {
 
   const done = (async (): Promise<ChatRunOutcome> => {
     try {
-      const result = await useAgentStore.getState().runBrowserAgent({
+      const result = await runBrowserAgent({
         runId,
         chatId,
         messageId,
@@ -206,7 +206,7 @@ export function startChatRun(options: ChatRunOptions): ChatRun {
       latest = assistant({ content: CANCELLED_MESSAGE });
       if (isOpen()) surface.replaceMessage(messageId, latest);
       cancelled = true;
-      useAgentStore.getState().cancelRun(runId);
+      cancelRun(runId);
     },
   };
 }
@@ -224,7 +224,7 @@ export async function requestChatTitle(options: {
 }): Promise<void> {
   const records = options.records ?? databaseRecords;
   try {
-    const suggestion = await useAgentStore.getState().runTitleGeneration(options.text, "chat", 20);
+    const suggestion = await runTitleGeneration(options.text, "chat", 20);
     if (!suggestion) return;
     if (options.surface.openChatId() === options.chatId) options.surface.setTitle(suggestion.title, suggestion.emoji);
     else await records.updateChatTitle(options.chatId, suggestion.title, suggestion.emoji);

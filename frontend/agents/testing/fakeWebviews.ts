@@ -1,5 +1,6 @@
 // An in-memory stand-in for the host's browser-view commands: views with a
 // history of pages, scripted page-script replies, and a log of every command.
+import { MAIN_WINDOW_LABEL } from "../../host/names";
 import type { CreateWebviewArgs, WebviewCommands, WebviewContent, WebviewInfo } from "../../host/webviews";
 
 export interface FakePage {
@@ -37,7 +38,7 @@ export class FakeWebviews implements WebviewCommands {
 
   async list(): Promise<WebviewInfo[]> {
     this.step("list_webviews");
-    return [...this.views].map(([label, v]) => ({ label, url: v.history[v.at], title: label, parent_label: "main" }));
+    return [...this.views].map(([label, v]) => ({ label, url: v.history[v.at], title: label, parent_label: MAIN_WINDOW_LABEL }));
   }
 
   async create(args: CreateWebviewArgs): Promise<null> {

@@ -14,7 +14,7 @@ const { refreshGridwrenApiKey, syncGridwrenToken, logoutGridwren, setServiceSend
 const { useApiKeysStore, API_KEYS_DEFAULTS } = await import("./useApiKeysStore");
 const { useProviderStore } = await import("./useProviderStore");
 const { useUserStore } = await import("./useUserStore");
-const { verifyServiceToken } = await import("../../agents/service/client");
+const { verifyServiceToken } = await import("../../host/serviceClient");
 const { keyring, resetKeyring } = await import("./testKeyring");
 
 type Recorded = { endpoint: string; body: { token?: string } };

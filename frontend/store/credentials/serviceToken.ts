@@ -2,7 +2,7 @@
 // One refresh runs at a time, and any answer (refresh or sync) is stored only
 // while the token it was sent with is still the current one, so a late answer
 // never overwrites a newer token or brings back a token the user signed out of.
-import { postServiceToken, type Send } from "../../agents/service/client";
+import { postServiceToken, type Send } from "../../host/serviceClient";
 import { hostFetch } from "../../host/http";
 import { useApiKeysStore } from "./useApiKeysStore";
 import { useProviderStore } from "./useProviderStore";

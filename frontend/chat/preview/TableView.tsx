@@ -1,0 +1,78 @@
+// One chat table: name, size, Copy / SQL / Save, and the grid.
+import { Check, Copy, Database, Download } from "lucide-react";
+import { useEffect, useState } from "react";
+import { toast } from "sonner";
+import { tableSize } from "./tableSize";
+import { catalogueIdOf, copyTable, saveTable } from "./previewTableActions";
+import { DataTableView } from "../../tables/lazy";
+import { SqlDialog, type SqlTableSchema } from "../../tables/lazy";
+import type { TableSnapshot } from "../../store/types";
+import { usePreviewStore } from "../../store/usePreviewStore";
+import { Button } from "../../ui/Button";
+import { Tooltip } from "../../ui/Tooltip";
+
+const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+export function TableView({ table, selected }: { table: TableSnapshot; selected: boolean }) {
+  const [copied, setCopied] = useState(false);
+  const [sqlSchema, setSqlSchema] = useState<SqlTableSchema | null>(null);
+  const trigger = usePreviewStore((s) => s.sqlDialogTrigger);
+  useEffect(() => {
+    if (!copied) return;
+    const t = setTimeout(() => setCopied(false), 2000);
+    return () => clearTimeout(t);
+  }, [copied]);
+
+  const openSql = () =>
+    void catalogueIdOf(table).then((tableId) => setSqlSchema({ tableId, name: table.name, columns: table.columns, sampleRows: table.rows }));
+
+  // "Analyze with SQL" asks the selected table to open its dialog.
+  useEffect(() => {
+    if (trigger === 0 || !selected) return;
+    usePreviewStore.getState().resetSQLDialogTrigger();
+    openSql();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [trigger, selected]);
+
+  const copy = () =>
+    copyTable(table)
+      .then(() => setCopied(true))
+      .catch(() => toast.error("Failed to copy to clipboard"));
+  const save = () =>
+    saveTable(table)
+      .then((path) => {
+        if (path) toast.success("CSV file saved successfully", { description: path });
+      })
+      .catch((error) => toast.error("Failed to save CSV file", { description: messageOf(error) }));
+
+  return (
+    <div className="flex min-h-0 flex-1 flex-col" data-testid="table-view">
+      <div className="flex shrink-0 items-center gap-2 border-b border-border px-3 py-2">
+        <div className="min-w-0 flex-1">
+          <h3 className="truncate text-[13px] font-semibold text-foreground">{table.name}</h3>
+          <p className="text-xs text-muted-foreground tabular-nums">{tableSize(table.rows.length, table.columns.length)}</p>
+        </div>
+        <Tooltip label="Copy table as CSV to clipboard" side="bottom">
+          <Button size="sm" onClick={copy}>
+            {copied ? <Check aria-hidden className="size-3.5" /> : <Copy aria-hidden className="size-3.5" />}
+            {copied ? "Copied!" : "Copy"}
+          </Button>
+        </Tooltip>
+        <Tooltip label="Query table data with SQL" side="bottom">
+          <Button size="sm" onClick={openSql}>
+            <Database aria-hidden className="size-3.5" />
+            SQL
+          </Button>
+        </Tooltip>
+        <Tooltip label="Export table as CSV file" side="bottom">
+          <Button size="sm" onClick={save}>
+            <Download aria-hidden className="size-3.5" />
+            Save
+          </Button>
+        </Tooltip>
+      </div>
+      <DataTableView columns={table.columns} rows={table.rows} emptyText="No data available" ariaLabel={table.name} className="min-h-0 flex-1" />
+      {sqlSchema && <SqlDialog open onOpenChange={(open) => !open && setSqlSchema(null)} tableSchema={sqlSchema} />}
+    </div>
+  );
+}

@@ -1,0 +1,6 @@
+// What other features and the router use of the tables feature after the first screen is painted. Importing this
+// never grows the entry bundle.
+export { TableViewScreen } from "./screen/TableViewScreen";
+export { DataTableView, type DataTableViewProps } from "./grid/DataTableView";
+export { SqlDialog, type SqlDialogProps, type SqlTableSchema } from "./sql/SqlDialog";
+export { csvFileName, toCsv } from "./workspace/csvText";

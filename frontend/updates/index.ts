@@ -1,0 +1,2 @@
+// The update check the root starts after the first screen is painted.
+export { startUpdateCheck } from "./updateCheck";
