@@ -306,14 +306,15 @@ TEST_F(Views, ColumnProfiles) {
   EXPECT_EQ(a["max"], "10.0");
   EXPECT_EQ(a["mean"], "4.15");
   EXPECT_EQ(a["top"], json::parse(R"([{"value":"2.5","count":2},{"value":"-1.25","count":1},)"
-                                  R"({"value":"10.0","count":1},{"value":"7.0","count":1},{"value":null,"count":1}])"));
+                                  R"({"value":"7.0","count":1},{"value":"10.0","count":1},{"value":null,"count":1}])"));
   ASSERT_TRUE(a["histogram"].is_array());
   int binned = 0;
   for (const auto& bin : a["histogram"]) binned += bin["count"].get<int>();
   EXPECT_EQ(binned, 5);
   EXPECT_EQ(a["histogram"].front()["from"], "-1.25");
   EXPECT_EQ(a["histogram"].back()["to"], "10.0");
-  EXPECT_LE(a["histogram"].size(), 20u);
+  EXPECT_EQ(a["histogram"].size(), 20u);  // empty bins too
+  EXPECT_EQ(a["histogram"][1]["count"], 0);
 
   auto name = invoke("profile_column", {{"filepath", csv}, {"column", "name"}});
   ASSERT_TRUE(name.ok()) << name.error();

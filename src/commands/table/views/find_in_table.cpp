@@ -1,6 +1,7 @@
 // find_in_table: the next (or previous) row of a view holding a text.
 #include "commands/table/common/timing.h"
 #include "commands/table/engine/json_columns.h"
+#include "commands/table/io/column_kinds.h"
 #include "commands/table/views/condition_check.h"
 #include "commands/table/views/table_tools.h"
 #include "commands/table/views/view_page.h"
@@ -13,12 +14,31 @@ namespace {
 
 const log::Logger kLog("gridwren::commands::table::views");
 
-// Any column's text holding the (lower-cased) parameter $n.
-std::string match_any(const std::vector<Column>& columns, const std::string& param) {
+// Whether a value of this kind, written as text, can hold `text` at all:
+// numbers, dates and times are written with digits and a few signs only, so
+// a search for a word skips them instead of writing every one of them as text.
+bool can_hold(const std::string& kind, const std::string& lowered) {
+  const char* alphabet = nullptr;
+  if (kind == "integer") alphabet = "0123456789-";
+  if (kind == "decimal") alphabet = "0123456789-+.einfa";
+  if (kind == "date") alphabet = "0123456789-() bcinfty";
+  if (kind == "time" || kind == "timestamp") alphabet = "0123456789-:.+ () bcinfty";
+  if (kind == "boolean") alphabet = "truefals";
+  return alphabet == nullptr || lowered.find_first_not_of(alphabet) == std::string::npos;
+}
+
+// Any column's text holding the (lower-cased) parameter `param`.
+std::string match_any(const std::vector<Column>& columns, const std::string& text, const std::string& param) {
+  std::string lowered;
+  for (char c : text) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string out;
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    out += (i ? " OR " : "") + std::string("contains(lower(CAST(") + engine::sql_identifier(columns[i].name) +
-           " AS VARCHAR)), " + param + ")";
+  for (const auto& column : columns) {
+    if (!can_hold(io::column_kind(column.type), lowered)) continue;
+    // Text that is already text is only lower-cased; anything else is written as text first.
+    const std::string id = engine::sql_identifier(column.name);
+    const std::string as_text = column.type == "VARCHAR" ? id : "CAST(" + id + " AS VARCHAR)";
+    out += (out.empty() ? "" : " OR ") + std::string("contains(lower(") + as_text + "), " + param + ")";
+  }
   return out.empty() ? "false" : "(" + out + ")";
 }
 
@@ -42,7 +62,7 @@ Outcome find_in_table(const FindRequest& rq) {
     // A kept view's rowids are the rows' places in it.
     std::lock_guard lock(kept->mutex);
     const std::string positioned = std::string("SELECT rowid AS gw_pos FROM ") + kViewRows + " WHERE " +
-                                   match_any(kept->table->columns(), "lower($1)");
+                                   match_any(kept->table->columns(), rq.text, "lower($1)");
     answer = engine::query_with_params(kept->table->connection(), summary_of(positioned, from), {rq.text});
   } else {
     auto table = OpenTable::open(rq.table);
@@ -53,15 +73,23 @@ Outcome find_in_table(const FindRequest& rq) {
     auto sql = view_sql(rq.view, (*table)->columns());
     if (!sql) return Outcome::failure(sql.error());
     const std::string text_param = "lower($" + std::to_string(sql->params.size() + 1) + ")";
-    // Without an order the view's order is the table's; the engine numbers
-    // rows in the order it reads them.
-    const std::string number =
-        sql->order.empty() ? "row_number() OVER ()" : "row_number() OVER (" + sql->order.substr(1) + ")";
-    const std::string positioned = "SELECT gw_pos FROM (SELECT " + number + " - 1 AS gw_pos, * FROM data" + sql->where +
-                                   ") WHERE " + match_any((*table)->columns(), text_param);
     auto params = sql->params;
     params.push_back(rq.text);
-    answer = engine::query_with_params((*table)->connection(), summary_of(positioned, from), params);
+    // The whole table in its own order: the rows' places are the rowids of
+    // the table `data` was loaded into, and no row needs numbering.
+    if (rq.view.empty() && !(*table)->numbered_rows().empty()) {
+      const std::string positioned = "SELECT rowid AS gw_pos FROM " + (*table)->numbered_rows() + " WHERE " +
+                                     match_any((*table)->columns(), rq.text, "lower($1)");
+      answer = engine::query_with_params((*table)->connection(), summary_of(positioned, from), {rq.text});
+    } else {
+      // Without an order the view's order is the table's; the engine numbers
+      // rows in the order it reads them.
+      const std::string number =
+          sql->order.empty() ? "row_number() OVER ()" : "row_number() OVER (" + sql->order.substr(1) + ")";
+      const std::string positioned = "SELECT gw_pos FROM (SELECT " + number + " - 1 AS gw_pos, * FROM data" +
+                                     sql->where + ") WHERE " + match_any((*table)->columns(), rq.text, text_param);
+      answer = engine::query_with_params((*table)->connection(), summary_of(positioned, from), params);
+    }
   }
   if (!answer) return Outcome::failure(describe_view_failure(answer.error()));
   auto& r = answer.value();

@@ -6,6 +6,8 @@
 #include "commands/table/views/table_tools.h"
 #include "facilities/log/logger.h"
 
+#include <charconv>
+
 namespace gw::table::views {
 
 namespace {
@@ -71,36 +73,52 @@ json summary(engine::QueryResult& r, std::size_t at, const Column& column, bool 
   return out;
 }
 
-// About 20 bins of equal width between the column's min and max (numbers, or
-// dates and timestamps by their epoch seconds); nothing for other kinds.
-Result<json> histogram(engine::Connection& con, const Rows& rows, const Column& column) {
+// The column as a number the histogram bins: numbers as doubles, dates and
+// timestamps as epoch seconds; empty for other kinds.
+std::string binned_value(const Column& column) {
   const std::string kind = io::column_kind(column.type);
-  if (!is_number(kind) && !is_time_like(kind)) return json(nullptr);
   const std::string id = engine::sql_identifier(column.name);
-  const std::string x = is_number(kind) ? "CAST(" + id + " AS DOUBLE)" : "epoch(" + id + ")";
+  if (is_number(kind)) return "CAST(" + id + " AS DOUBLE)";
+  if (is_time_like(kind)) return "CAST(epoch(" + id + ") AS DOUBLE)";
+  return "";
+}
+
+std::string double_literal(double v) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return "CAST(" + std::string(buf, ec == std::errc() ? end : buf) + " AS DOUBLE)";
+}
+
+// About 20 bins of equal width between the column's least and greatest value
+// (`lo`, `hi`, found with the other aggregates), in one pass over the rows.
+Result<json> histogram(engine::Connection& con, const Rows& rows, const Column& column, double lo, double hi) {
+  const std::string kind = io::column_kind(column.type);
+  const std::string x = binned_value(column);
   auto bound = [&](const std::string& v) {
     if (is_number(kind)) return "CAST(" + v + " AS VARCHAR)";
     return kind == "date" ? "CAST(CAST(to_timestamp(" + v + ") AS DATE) AS VARCHAR)"
                           : "CAST(to_timestamp(" + v + ") AS VARCHAR)";
   };
-  const std::string n = std::to_string(kHistogramBins);
-  const std::string sql =
-      "WITH vals AS (SELECT " + x + " AS x FROM " + rows.from + " WHERE " + id +
-      " IS NOT NULL), b AS (SELECT min(x) AS lo, max(x) AS hi FROM vals), "
-      "binned AS (SELECT CASE WHEN b.hi = b.lo THEN 0 ELSE least(CAST(floor((x - b.lo) / ((b.hi - b.lo) / " +
-      n + ")) AS BIGINT), " + std::to_string(kHistogramBins - 1) +
-      ") END AS bin FROM vals, b) "
-      "SELECT " +
-      bound("b.lo + (b.hi - b.lo) * bin / " + n) + ", " +
-      bound("CASE WHEN b.hi = b.lo THEN b.hi ELSE b.lo + (b.hi - b.lo) * (bin + 1) / " + n + " END") +
-      ", count(*) FROM binned, b GROUP BY bin, b.lo, b.hi ORDER BY bin";
+  const int bins = hi > lo ? kHistogramBins : 1;
+  const double width = hi > lo ? (hi - lo) / kHistogramBins : 0;
+  const std::string bin = hi > lo ? "least(CAST(floor((" + x + " - " + double_literal(lo) + ") / " +
+                                        double_literal(width) + ") AS BIGINT), " + std::to_string(bins - 1) + ")"
+                                  : "0";
+  const std::string from = double_literal(lo) + " + " + double_literal(width) + " * bin";
+  const std::string to = "CASE WHEN bin = " + std::to_string(bins - 1) + " THEN " + double_literal(hi) + " ELSE " +
+                         double_literal(lo) + " + " + double_literal(width) + " * (bin + 1) END";
+  // Every bin is listed, the empty ones with a count of 0.
+  const std::string sql = "SELECT " + bound(from) + ", " + bound(to) + ", coalesce(n, 0) FROM range(" +
+                          std::to_string(bins) + ") AS all_bins(bin) LEFT JOIN (SELECT " + bin +
+                          " AS bin, count(*) AS n FROM " + rows.from + " WHERE " + x +
+                          " IS NOT NULL GROUP BY ALL) USING (bin) ORDER BY bin";
   auto answer = engine::query_with_params(con, sql, rows.params);
   if (!answer) return Result<json>::failure(answer.error());
-  json bins = json::array();
+  json out = json::array();
   auto& r = answer.value();
   for (std::uint64_t i = 0; i < r.row_count(); ++i)
-    bins.push_back({{"from", r.scalar_text(0, i)}, {"to", r.scalar_text(1, i)}, {"count", r.scalar_int(2, i)}});
-  return bins;
+    out.push_back({{"from", r.scalar_text(0, i)}, {"to", r.scalar_text(1, i)}, {"count", r.scalar_int(2, i)}});
+  return out;
 }
 
 Result<std::uint64_t> count_rows(engine::Connection& con, const Rows& rows) {
@@ -126,24 +144,33 @@ Outcome profile_column(const ProfileRequest& rq) {
   auto total = count_rows(con, *rows);
   if (!total) return Outcome::failure(describe_view_failure(total.error()));
   const bool estimate = *total > kExactDistinctRows;
-  auto answer = engine::query_with_params(con, "SELECT " + column_aggregates(*column, estimate) + " FROM " + rows->from,
-                                          rows->params);
+  // The histogram's range comes with the other aggregates: one pass fewer.
+  const std::string x = binned_value(*column);
+  const std::string range = x.empty() ? "" : ", min(" + x + "), max(" + x + ")";
+  auto answer = engine::query_with_params(
+      con, "SELECT " + column_aggregates(*column, estimate) + range + " FROM " + rows->from, rows->params);
   if (!answer) return Outcome::failure(describe_view_failure(answer.error()));
   json out = summary(answer.value(), 0, *column, estimate);
   const std::string id = engine::sql_identifier(column->name);
-  auto top = engine::query_with_params(con,
-                                       "SELECT CAST(" + id + " AS VARCHAR) AS v, count(*) AS n FROM " + rows->from +
-                                           " GROUP BY ALL ORDER BY n DESC, v ASC NULLS LAST LIMIT " +
-                                           std::to_string(kTopValues),
-                                       rows->params);
+  // Values are grouped as they are and only the ten kept are written as text.
+  auto top =
+      engine::query_with_params(con,
+                                "SELECT CAST(v AS VARCHAR), n FROM (SELECT " + id + " AS v, count(*) AS n FROM " +
+                                    rows->from + " GROUP BY ALL ORDER BY n DESC, v ASC NULLS LAST LIMIT " +
+                                    std::to_string(kTopValues) + ") ORDER BY n DESC, v ASC NULLS LAST",
+                                rows->params);
   if (!top) return Outcome::failure(describe_view_failure(top.error()));
   json values = json::array();
   for (std::uint64_t i = 0; i < top.value().row_count(); ++i)
     values.push_back({{"value", text_or_null(top.value(), 0, i)}, {"count", top.value().scalar_int(1, i)}});
   out["top"] = std::move(values);
-  auto bins = histogram(con, *rows, *column);
-  if (!bins) return Outcome::failure(describe_view_failure(bins.error()));
-  out["histogram"] = std::move(bins).value();
+  out["histogram"] = nullptr;
+  auto& a = answer.value();
+  if (!x.empty() && !duckdb_value_is_null(a.get(), 6, 0)) {
+    auto bins = histogram(con, *rows, *column, duckdb_value_double(a.get(), 6, 0), duckdb_value_double(a.get(), 7, 0));
+    if (!bins) return Outcome::failure(describe_view_failure(bins.error()));
+    out["histogram"] = std::move(bins).value();
+  }
   kLog.info("[profile_column] Completed in " + clock.text() + "ms - column " + column->name);
   return Outcome::success(std::move(out));
 }

@@ -21,7 +21,8 @@ std::string engine_text(const std::string& raw) { return errors::strip_engine_di
 // `data` from a file: its columnar copy when one exists for the file's
 // current contents, else the file read whole (Parquet: a view over the file).
 // The same readers, checks and words as execute_sql.
-Result<bool> load_file(analytics::SqlSandbox& sandbox, const std::string& path) {
+// `numbered` names the table whose rowid numbers the rows in file order, if any.
+Result<bool> load_file(analytics::SqlSandbox& sandbox, const std::string& path, std::string& numbered) {
   using R = Result<bool>;
   const std::string name = "[" + file_name_or_path(path) + "] ";
   const auto ext = extension_of(path);
@@ -42,6 +43,7 @@ Result<bool> load_file(analytics::SqlSandbox& sandbox, const std::string& path) 
   if (auto copy = analytics::columnar_copy_of(path); copy && copy->present) {
     if (sandbox.load_copy(copy->file.string())) {
       cache::touch(copy->file);
+      numbered = "gw_copy.data";
       return true;
     }
   }
@@ -51,12 +53,14 @@ Result<bool> load_file(analytics::SqlSandbox& sandbox, const std::string& path) 
     auto table = engine::json_table_for_reading(sandbox.connection(), absolute, lines);
     if (!table) return R::failure(read_failure + engine_text(table.error()));
     if (auto ok = sandbox.load_with_reader(*table); !ok) return R::failure(read_failure + engine_text(ok.error()));
+    numbered = "data";
     return true;
   }
   if (auto ok = sandbox.load_csv_file(path); !ok) {
     if (io::is_record_bound_failure(ok.error())) return R::failure(name + "Failed to read CSV: " + ok.error());
     return R::failure(errors::describe_csv_file_error(engine_text(ok.error()), path));
   }
+  numbered = "data";
   return true;
 }
 
@@ -77,6 +81,8 @@ Result<std::unique_ptr<OpenTable>> OpenTable::open(const TableRef& ref) {
   auto sandbox = analytics::SqlSandbox::open();
   if (!sandbox) return R::failure("SQL error: " + sandbox.error());
   std::optional<TempDir> scratch;
+  // A chat table's rows are loaded into the table `data`; a file's loader says.
+  std::string numbered = ref.csv_data ? "data" : "";
   if (ref.csv_data) {
     auto dir = TempDir::create();
     if (!dir) return R::failure("Failed to create a scratch folder: " + dir.error());
@@ -85,11 +91,12 @@ Result<std::unique_ptr<OpenTable>> OpenTable::open(const TableRef& ref) {
       return R::failure("CSV parsing failed: " + errors::describe_csv_text_error(engine_text(ok.error())));
     }
     scratch.emplace(std::move(dir).value());
-  } else if (auto ok = load_file(sandbox.value(), *ref.path); !ok) {
+  } else if (auto ok = load_file(sandbox.value(), *ref.path, numbered); !ok) {
     return R::failure(ok.error());
   }
   if (auto ok = sandbox.value().lock_down(); !ok) return R::failure("SQL error: " + engine_text(ok.error()));
   std::unique_ptr<OpenTable> table(new OpenTable(std::move(sandbox).value(), std::move(scratch)));
+  table->numbered_rows_ = std::move(numbered);
   auto described = table->connection().query("SELECT column_name, column_type FROM (DESCRIBE data)");
   if (!described) return R::failure(describe_view_failure(described.error()));
   for (std::uint64_t r = 0; r < described.value().row_count(); ++r)

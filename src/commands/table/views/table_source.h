@@ -38,6 +38,10 @@ class OpenTable {
 
   engine::Connection& connection() { return sandbox_.connection(); }
   const std::vector<Column>& columns() const { return columns_; }
+  // A table whose rowid is each row's place in the table (the loaded table,
+  // or the columnar copy's), for a FROM clause; empty when `data` is a view
+  // over a file that has none.
+  const std::string& numbered_rows() const { return numbered_rows_; }
 
  private:
   OpenTable(analytics::SqlSandbox sandbox, std::optional<TempDir> scratch)
@@ -45,6 +49,7 @@ class OpenTable {
   analytics::SqlSandbox sandbox_;
   std::optional<TempDir> scratch_;
   std::vector<Column> columns_;
+  std::string numbered_rows_;
 };
 
 // The worded failure of a query over an open table, as execute_sql words one.

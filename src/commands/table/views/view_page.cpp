@@ -75,7 +75,10 @@ Result<Page> kept_page(KeptView& kept, const ViewPageRequest& rq) {
 
 Result<Page> direct_page(const ViewPageRequest& rq) {
   using R = Result<Page>;
+  Stopwatch step;
   auto table = OpenTable::open(rq.table);
+  kLog.info(kTag + "Table opened in " + step.text() + "ms");
+  step.restart();
   if (!table) return R::failure(table.error());
   auto names = requested_columns(rq, (*table)->columns());
   if (!names) return R::failure(names.error());
@@ -93,6 +96,7 @@ Result<Page> direct_page(const ViewPageRequest& rq) {
   } else {
     p.total = p.unfiltered;
   }
+  kLog.info(kTag + "Counted in " + step.text() + "ms");
   const std::uint64_t offset = offset_of(rq);
   const std::uint64_t rows = offset >= p.total ? 0 : std::min(rq.page_size, p.total - offset);
   auto page = engine::select_as_json_columns(
