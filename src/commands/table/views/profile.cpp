@@ -29,7 +29,7 @@ Result<Rows> rows_of(OpenTable& table, const TableView& view) {
   unordered.sort.clear();
   auto sql = view_sql(unordered, table.columns());
   if (!sql) return Result<Rows>::failure(sql.error());
-  return Rows{"(SELECT * FROM data" + sql->where + "\n) AS v", std::move(sql->params)};
+  return Rows{"(SELECT * FROM data" + sql->where + "\n) AS v", sql->params};
 }
 
 bool is_number(const std::string& kind) { return kind == "integer" || kind == "decimal"; }

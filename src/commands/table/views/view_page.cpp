@@ -119,7 +119,7 @@ Result<ViewQuery> view_query(OpenTable& table, const TableView& view, const std:
   ViewQuery q;
   q.select = "SELECT " + projection(columns) + " FROM data" + sql->where + sql->order;
   q.count = "SELECT count(*) FROM data" + sql->where;
-  q.params = std::move(sql->params);
+  q.params = sql->params;
   return q;
 }
 
