@@ -76,7 +76,7 @@ Result<TableIdentity> identify(const TableRef& ref) {
   return TableIdentity{"file:" + key->path, key->text()};
 }
 
-Result<std::unique_ptr<OpenTable>> OpenTable::open(const TableRef& ref) {
+Result<std::unique_ptr<OpenTable>> OpenTable::open(const TableRef& ref, bool background) {
   using R = Result<std::unique_ptr<OpenTable>>;
   auto sandbox = analytics::SqlSandbox::open();
   if (!sandbox) return R::failure("SQL error: " + sandbox.error());
@@ -94,6 +94,9 @@ Result<std::unique_ptr<OpenTable>> OpenTable::open(const TableRef& ref) {
   } else if (auto ok = load_file(sandbox.value(), *ref.path, numbered); !ok) {
     return R::failure(ok.error());
   }
+  if (background)
+    if (auto ok = sandbox.value().connection().exec("SET threads = 1"); !ok)
+      return R::failure("SQL error: " + engine_text(ok.error()));
   if (auto ok = sandbox.value().lock_down(); !ok) return R::failure("SQL error: " + engine_text(ok.error()));
   std::unique_ptr<OpenTable> table(new OpenTable(std::move(sandbox).value(), std::move(scratch)));
   table->numbered_rows_ = std::move(numbered);

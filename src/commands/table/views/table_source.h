@@ -32,9 +32,10 @@ Result<TableIdentity> identify(const TableRef& ref);
 
 class OpenTable {
  public:
-  // Loads `data` and locks the engine down. Failure: the text users read
-  // ("[t.csv] …", "CSV parsing failed: …").
-  static Result<std::unique_ptr<OpenTable>> open(const TableRef& ref);
+  // Loads `data` and locks the engine down. A `background` engine works on
+  // one thread, leaving the others to what the user waits for. Failure: the
+  // text users read ("[t.csv] …", "CSV parsing failed: …").
+  static Result<std::unique_ptr<OpenTable>> open(const TableRef& ref, bool background = false);
 
   engine::Connection& connection() { return sandbox_.connection(); }
   const std::vector<Column>& columns() const { return columns_; }

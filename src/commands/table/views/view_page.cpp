@@ -126,7 +126,7 @@ Result<ViewQuery> view_query(OpenTable& table, const TableView& view, const std:
 Result<std::unique_ptr<KeptView>> build_kept_view(const TableRef& ref, const TableView& view) {
   using R = Result<std::unique_ptr<KeptView>>;
   Stopwatch clock;
-  auto table = OpenTable::open(ref);
+  auto table = OpenTable::open(ref, true);
   if (!table) return R::failure(table.error());
   auto query = view_query(**table, view);
   if (!query) return R::failure(query.error());
