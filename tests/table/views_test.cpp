@@ -399,5 +399,32 @@ TEST_F(Views, ExportWritesTheViewAndNeverOverTheSource) {
   EXPECT_EQ(read(chat_out), expected);
 }
 
+// Tables left open between commands answer for the contents they were opened
+// with only: a changed file is opened again.
+TEST_F(Views, TablesLeftOpenFollowTheirFile) {
+  const auto csv = write("open.csv", kCsv);
+  auto copy = [&] { ASSERT_TRUE(invoke("execute_sql", {{"inputPath", csv}, {"sql", "SELECT 1"}}).ok()); };
+  auto rows = [&] {
+    auto all = invoke("profile_table", {{"filepath", csv}});
+    EXPECT_TRUE(all.ok()) << all.error();
+    return all.ok() ? all.value()["columns"][0]["count"].get<int>() : -1;
+  };
+  copy();
+  EXPECT_EQ(rows(), 6);
+  EXPECT_EQ(rows(), 6);
+  auto found = invoke("find_in_table", {{"filepath", csv}, {"text", "bob"}, {"fromRow", -1}, {"direction", "next"}});
+  ASSERT_TRUE(found.ok()) << found.error();
+  EXPECT_EQ(found.value()["row"], 5);
+  write_raw(csv, "name,code,amount,day\nNew,1,100,2024-01-01\n");
+  EXPECT_EQ(rows(), 1);  // read from the file
+  copy();
+  EXPECT_EQ(rows(), 1);  // from its new copy
+  write_raw(csv, "name,code,amount,day\nbob,1,100,2024-01-01\nNew,2,3,2024-01-02\n");
+  EXPECT_EQ(rows(), 2);
+  auto again = invoke("find_in_table", {{"filepath", csv}, {"text", "bob"}, {"fromRow", -1}, {"direction", "next"}});
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again.value()["row"], 0);
+}
+
 }  // namespace
 }  // namespace gw::table::testing

@@ -3,6 +3,7 @@
 #include "commands/table/engine/json_columns.h"
 #include "commands/table/io/column_kinds.h"
 #include "commands/table/views/condition_check.h"
+#include "commands/table/views/open_tables.h"
 #include "commands/table/views/table_tools.h"
 #include "commands/table/views/view_page.h"
 #include "commands/table/views/view_store.h"
@@ -65,7 +66,7 @@ Outcome find_in_table(const FindRequest& rq) {
                                    match_any(kept->table->columns(), rq.text, "lower($1)");
     answer = engine::query_with_params(kept->table->connection(), summary_of(positioned, from), {rq.text});
   } else {
-    auto table = OpenTable::open(rq.table);
+    auto table = BorrowedTable::take(rq.table);
     if (!table) return Outcome::failure(table.error());
     if (!rq.view.condition.empty())
       if (auto ok = check_condition((*table)->connection(), rq.view.condition); !ok)
@@ -90,6 +91,7 @@ Outcome find_in_table(const FindRequest& rq) {
                                      sql->where + ") WHERE " + match_any((*table)->columns(), rq.text, text_param);
       answer = engine::query_with_params((*table)->connection(), summary_of(positioned, from), params);
     }
+    if (answer) table.value().keep();
   }
   if (!answer) return Outcome::failure(describe_view_failure(answer.error()));
   auto& r = answer.value();

@@ -3,6 +3,7 @@
 #include "commands/table/engine/json_columns.h"
 #include "commands/table/io/column_kinds.h"
 #include "commands/table/views/condition_check.h"
+#include "commands/table/views/open_tables.h"
 #include "commands/table/views/table_tools.h"
 #include "facilities/log/logger.h"
 
@@ -132,7 +133,7 @@ Result<std::uint64_t> count_rows(engine::Connection& con, const Rows& rows) {
 Outcome profile_column(const ProfileRequest& rq) {
   Stopwatch clock;
   if (!rq.table.path == !rq.table.csv_data) return Outcome::failure("Either filepath or csvData must be provided");
-  auto table = OpenTable::open(rq.table);
+  auto table = BorrowedTable::take(rq.table);
   if (!table) return Outcome::failure(table.error());
   const Column* column = nullptr;
   for (const auto& c : (*table)->columns())
@@ -171,6 +172,7 @@ Outcome profile_column(const ProfileRequest& rq) {
     if (!bins) return Outcome::failure(describe_view_failure(bins.error()));
     out["histogram"] = std::move(bins).value();
   }
+  table.value().keep();
   kLog.info("[profile_column] Completed in " + clock.text() + "ms - column " + column->name);
   return Outcome::success(std::move(out));
 }
@@ -178,7 +180,7 @@ Outcome profile_column(const ProfileRequest& rq) {
 Outcome profile_table(const TableRef& ref, const TableView& view) {
   Stopwatch clock;
   if (!ref.path == !ref.csv_data) return Outcome::failure("Either filepath or csvData must be provided");
-  auto table = OpenTable::open(ref);
+  auto table = BorrowedTable::take(ref);
   if (!table) return Outcome::failure(table.error());
   auto rows = rows_of(**table, view);
   if (!rows) return Outcome::failure(rows.error());
@@ -193,6 +195,7 @@ Outcome profile_table(const TableRef& ref, const TableView& view) {
     if (!answer) return Outcome::failure(describe_view_failure(answer.error()));
     for (std::size_t i = 0; i < columns.size(); ++i) list.push_back(summary(answer.value(), i * 6, columns[i], true));
   }
+  table.value().keep();
   kLog.info("[profile_table] Completed in " + clock.text() + "ms - " + std::to_string(columns.size()) + " columns");
   return Outcome::success(json{{"columns", std::move(list)}});
 }

@@ -3,6 +3,7 @@
 #include "commands/table/common/timing.h"
 #include "commands/table/engine/json_columns.h"
 #include "commands/table/views/condition_check.h"
+#include "commands/table/views/open_tables.h"
 #include "commands/table/views/view_store.h"
 #include "facilities/log/logger.h"
 
@@ -76,7 +77,7 @@ Result<Page> kept_page(KeptView& kept, const ViewPageRequest& rq) {
 Result<Page> direct_page(const ViewPageRequest& rq) {
   using R = Result<Page>;
   Stopwatch step;
-  auto table = OpenTable::open(rq.table);
+  auto table = BorrowedTable::take(rq.table);
   kLog.info(kTag + "Table opened in " + step.text() + "ms");
   step.restart();
   if (!table) return R::failure(table.error());
@@ -105,6 +106,7 @@ Result<Page> direct_page(const ViewPageRequest& rq) {
   if (!page) return R::failure(describe_view_failure(page.error()));
   p.columns = std::move(page).value();
   p.columns.names = *names;
+  table.value().keep();
   return p;
 }
 
