@@ -25,7 +25,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(REGEX REPLACE "^.*::" "" function "${FUNCTION}")
   file(WRITE ${OUTPUT}.tmp
 "// Generated at build time from ${SOURCES_NAMED}; do not edit.
-#include \"app/embedded_file.h\"
+#include \"core/embedded_file.h\"
 
 namespace ${namespace} {
 namespace {

@@ -3,6 +3,7 @@
 # the default window size and at the smallest one:
 #   scripts/screenshots.sh [shell] [out]  the shell with sample chats and tables (default docs/screenshots/shell)
 #   scripts/screenshots.sh tables [out]   tables landing, a table, the SQL dialog with results (default docs/screenshots)
+#   scripts/screenshots.sh grid [out]     the grid's filter bar, a column profile and a selection (default docs/screenshots/grid)
 #   scripts/screenshots.sh chat [out]     a new user's walk through account, a chat run and help, against the
 #                                         fake model server and a local page (default docs/screenshots/chat)
 # GRIDWREN_BINARY picks the binary (default build/gridwren).
@@ -10,10 +11,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 SET=shell
-case "${1:-}" in shell | tables | chat) SET=$1; shift ;; esac
+case "${1:-}" in shell | tables | grid | chat) SET=$1; shift ;; esac
 case $SET in
   shell) DEFAULT_OUT=docs/screenshots/shell ;;
   tables) DEFAULT_OUT=docs/screenshots ;;
+  grid) DEFAULT_OUT=docs/screenshots/grid ;;
   chat) DEFAULT_OUT=docs/screenshots/chat ;;
 esac
 OUT=$(realpath -m "${1:-$DEFAULT_OUT}")
@@ -28,6 +30,9 @@ XVFB=(xvfb-run -a -s "-screen 0 1600x1000x24")
 
 if [ "$SET" = tables ]; then
   exec "${XVFB[@]}" dbus-run-session -- "$NODE" bench/workspace/screenshots.mjs "$OUT"
+fi
+if [ "$SET" = grid ]; then
+  exec "${XVFB[@]}" dbus-run-session -- "$NODE" bench/workspace/grid_screenshots.mjs "$OUT"
 fi
 if [ "$SET" = chat ]; then
   # The provider key is saved as a user saves it, into a throwaway keyring.

@@ -15,7 +15,10 @@ DEBIAN_PACKAGES=(
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
   python3 openssl time clang-format clang-tidy ccache
   python3-doc debian-reference-en
+  libexpat1-dev libfreexl-dev libxlsxwriter-dev python3-openpyxl python3-xlwt
   fonts-noto-color-emoji
+  # Tables in PostgreSQL databases: the client library, and the server (15) the tests start on a private port.
+  libpq-dev postgresql postgresql-client
 )
 
 missing=()

@@ -1,15 +1,16 @@
 // Grid Wren host entry: `--invoke` runs one command headless; anything else
 // starts the desktop app.
-#include "app/app_config.h"
-#include "app/command_table.h"
-#include "app/folders.h"
-#include "app/headless.h"
-#include "app/host.h"
 #include "commands/database/preload.h"
 #include "commands/table/engine_process/engine_main.h"
 #include "commands/table/engine_process/temp_journal.h"
-#include "facilities/log/logger.h"
+#include "core/app_config.h"
+#include "core/folders.h"
+#include "core/logger.h"
 #include "platform/desktop.h"
+#include "root/command_table.h"
+#include "root/desktop_config.h"
+#include "root/headless.h"
+#include "root/host.h"
 
 #include <cstring>
 #include <iostream>
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     gw::AppState state;  // outlives the host's worker threads
     gw::Host host;
     // The same wiring as the app: window-only commands exist and answer that they need the window.
-    auto desktop = gw::platform::make_desktop(host);
+    auto desktop = gw::platform::make_desktop(gw::desktop_config(host));
     gw::register_commands(host, state, desktop->services());
     return gw::run_headless_invoke(host.dispatcher(), argv[2], argc == 4 ? argv[3] : "{}");
   }
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   // Test runs answer file dialogs from a file; only the environment the app was started with can ask for it.
   state.dialog_answers = gw::facilities::DialogAnswers::from_environment();
   gw::Host host;
-  auto desktop = gw::platform::make_desktop(host);
+  auto desktop = gw::platform::make_desktop(gw::desktop_config(host));
   gw::register_commands(host, state, desktop->services());
   // Only the instance that serves does its start-up work; a second launch hands
   // its arguments to the running one and ends without touching the database.

@@ -2,8 +2,8 @@
 // the way the host's headless entry does, for benchmarks on machines where the
 // host binary does not carry the command yet.
 //   encoding_bench_driver '<json args>'
-#include "app/command_registry.h"
 #include "commands/table/encoding/register.h"
+#include "core/command_registry.h"
 
 #include <iostream>
 #include <optional>

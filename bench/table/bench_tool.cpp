@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: bench_tool generate <dir> <rows> | bench_tool generate-parquet <file> <rows>\n"
-                 "       bench_tool duckdb-query <csv> <sql> | bench_tool duckdb-parquet <parquet> <sql>\n");
+                 "       bench_tool duckdb-query <csv> <sql> | bench_tool duckdb-parquet <parquet> <sql>\n"
+                 "       bench_tool duckdb-sql <sql>\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
     for (auto pos = sql.find("FROM data"); pos != std::string::npos; pos = sql.find("FROM data", pos))
       sql.replace(pos, 9, "FROM " + from), pos += from.size();
     if (!run(con, sql)) return 1;
+  } else if (mode == "duckdb-sql") {
+    // A whole query as given (the caller names the reader and its settings).
+    if (!run(con, argv[2])) return 1;
   } else if (mode == "duckdb-parquet") {
     // The file read in place, as execute_sql's view over a Parquet file does.
     std::string sql = argv[3];

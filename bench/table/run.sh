@@ -22,8 +22,8 @@ OUT=$ROOT/bench/results/table.md
 RUNS=${RUNS:-5}
 mkdir -p "$DATA" "$ROOT/bench/results"
 export XDG_CACHE_HOME=$DATA/cache
-# A first query over the 585 MB file parses it whole; on a loaded machine that
-# can pass the default limit of 60 s.
+# The copy rows below wait for the background copy of the 585 MB file; the
+# other commands (split, save) keep a generous limit on a loaded machine.
 export GRIDWREN_SQL_TIME_LIMIT_SECONDS=${GRIDWREN_SQL_TIME_LIMIT_SECONDS:-600}
 
 # The comparison tools come from Debian; install what is missing (as root).
@@ -125,7 +125,7 @@ QUERY="SELECT category, COUNT(*) AS n, AVG(amount) AS avg_amount, SUM(qty) AS to
 SQL_ARGS="{\"inputPath\":\"$CSV\",\"sql\":\"$QUERY\"}"
 SQL_RUNS=3
 drop_cache
-SQL_FIRST_WALL=$(wall 1 "${INVOKE[@]}" execute_sql "$SQL_ARGS")  # parses the file into its columnar copy
+SQL_FIRST_WALL=$(wall 1 "${INVOKE[@]}" execute_sql "$SQL_ARGS")  # reads the file in place
 SQL_WALL=$(wall $SQL_RUNS "${INVOKE[@]}" execute_sql "$SQL_ARGS")
 SQL_LOG=$(logged $SQL_RUNS "Total execution time" "${INVOKE[@]}" execute_sql "$SQL_ARGS")
 SQL_WARM=$(warm 4 execute_sql "$SQL_ARGS")
@@ -175,8 +175,8 @@ WARM_MAX_PQ=$(printf '%s\n' "${WARM_ROWS[@]}" | grep '| Parquet' | awk -F'|' '{p
 R_SPLIT=$(ratio "$SPLIT" "$READ_ONCE")
 SIZE=$(stat -c %s "$CSV")
 
-# The section bench/table/parquet_sql.sh writes outlives this run.
-KEPT=$(awk '/^<!-- parquet-sql/,/^<!-- \/parquet-sql -->/' "$OUT" 2>/dev/null || true)
+# The sections bench/table/parquet_sql.sh and sql_speed.sh write outlive this run.
+KEPT=$(awk '/^<!-- (parquet-sql|sql-speed)/,/^<!-- \/(parquet-sql|sql-speed) -->/' "$OUT" 2>/dev/null || true)
 cat > "$OUT" <<MD
 # Table engine benchmark
 
@@ -198,9 +198,9 @@ $(printf '%s\n' "${PQ_ROWS[@]}")
 | get_file_metadata Parquet (footer only) | $PQ_META_WALL | $PQ_META_LOG |
 | get_file_metadata JSON Lines (1 run) | $JSONL_META | |
 | get_file_metadata JSON array (1 run) | $JSON_META | |
-| execute_sql GROUP BY, first (parses into the columnar copy; 1 run) | $SQL_FIRST_WALL | |
-| execute_sql GROUP BY, repeated ($SQL_RUNS runs) | $SQL_WALL | $SQL_LOG |
-| execute_sql GROUP BY, repeated, warm engine | | $SQL_WARM (round trip) |
+| execute_sql GROUP BY, first (reads the file in place; 1 run) | $SQL_FIRST_WALL | |
+| execute_sql GROUP BY, repeated, one process each (the engine, and its background copy, end with the process; $SQL_RUNS runs) | $SQL_WALL | $SQL_LOG |
+| execute_sql GROUP BY, repeated, warm engine (in place until the copy is written) | | $SQL_WARM (round trip) |
 | DuckDB C API, same query over read_csv ($SQL_RUNS runs) | $DUCK_WALL | $DUCK_OWN |
 | sqlite3 .import + query (1 run) | $SQLITE | |
 | pandas read_csv + groupby (1 run) | $PANDAS | |
@@ -245,5 +245,12 @@ $TOOL duckdb-query $CSV "SELECT count(*) FROM (SELECT * FROM data)"
 \`\`\`
 MD
 if [ -n "$KEPT" ]; then printf '\n%s\n' "$KEPT" >> "$OUT"; fi
+# SQL at DuckDB's speed on a 3,000,000-row CSV (first query in place, beside
+# the copy's build, from the copy, larger than memory) and over Parquet: their
+# own scripts, which replace their sections of the same file.
+if [ "${SKIP_SQL_SPEED:-}" != 1 ]; then
+  BUILD=$ROOT/build bash "$ROOT/bench/table/sql_speed.sh"
+  BUILD=$ROOT/build bash "$ROOT/bench/table/parquet_sql.sh"
+fi
 echo "wrote $OUT"
 cat "$OUT"

@@ -3,13 +3,13 @@
 // and prints each call's round trip. Script lines on standard input:
 //   <label>\t<command>\t<json args>     a call, printed as "<label>\t<ms>\tok|error: …"
 //   sleep\t<seconds>                    waits (for a view being kept in the background)
-#include "app/dispatcher.h"
-#include "app/permissions.h"
-#include "app/thread_pool.h"
 #include "commands/table/engine_process/engine_client.h"
 #include "commands/table/engine_process/engine_main.h"
 #include "commands/table/register.h"
-#include "facilities/log/logger.h"
+#include "core/dispatcher.h"
+#include "core/logger.h"
+#include "core/permissions.h"
+#include "core/thread_pool.h"
 
 #include <chrono>
 #include <cstdio>

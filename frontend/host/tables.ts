@@ -9,22 +9,101 @@ export interface FileMetadata {
   column_names: string[];
   num_rows: number;
   modified_at: number;
+  /** Workbooks only: every worksheet's name, and the one described. */
+  sheets?: string[];
+  sheet?: string;
+  /** One per column: "text", "integer", "decimal", "boolean", "date", "timestamp", "time" or "other". */
+  column_types?: string[];
+  /** "," "\t" ";" or "|"; "" for JSON, JSON Lines and Parquet. */
+  separator?: string;
 }
 
 export interface TableData {
   columns: string[];
   data: Record<string, CellValue[]>;
+  /** The rows of the view asked for (all rows when no view filters). */
   total_rows: number;
+  /** The table's own row count, when the view filters. */
+  unfiltered_rows?: number;
   page: number;
   page_size: number;
 }
 
-export interface TableDataRequest {
-  filepath: string;
+export type SortDirection = "asc" | "desc";
+/** First key first. NULLs sort last in both directions. */
+export interface SortKey {
+  column: string;
+  direction: SortDirection;
+}
+export type FilterOp = "contains" | "equals" | "starts_with" | "eq" | "ne" | "lt" | "le" | "gt" | "ge" | "between" | "is_empty" | "is_not_empty";
+export interface ColumnFilter {
+  column: string;
+  op: FilterOp;
+  value?: string;
+  /** The upper bound of "between". */
+  value2?: string;
+}
+/** Sort, filters and one SQL condition over the columns; pages, counts, search and profiles follow it. */
+export interface TableView {
+  sort?: SortKey[];
+  filters?: ColumnFilter[];
+  condition?: string;
+}
+
+/** A table is a file, or the stored rows of a chat table as CSV text. */
+export type TableSource = { filepath: string; csvData?: undefined } | { csvData: string; filepath?: undefined };
+
+export type TableDataRequest = TableSource & {
   page: number;
   pageSize: number;
   totalRows?: number;
   columnNames?: string[];
+  /** The sheet of a workbook; the first sheet when omitted. */
+  sheet?: string;
+  view?: TableView;
+};
+
+export interface FoundRow {
+  /** 0-based in the view; null when nothing matches. */
+  row: number | null;
+  total_matches: number;
+}
+
+export interface ProfileSummary {
+  column: string;
+  type: string;
+  count: number;
+  empty: number;
+  distinct: number;
+  distinct_is_estimate: boolean;
+  min: string | null;
+  max: string | null;
+  mean: string | null;
+}
+
+export interface ColumnProfile extends ProfileSummary {
+  top: { value: string | null; count: number }[];
+  histogram: { from: string; to: string; count: number }[] | null;
+}
+
+export interface TableProfile {
+  columns: ProfileSummary[];
+}
+
+export interface ViewExport {
+  rows_written: number;
+  output_path: string;
+}
+
+/** The source as the engine takes it: exactly one of filepath and csvData. */
+function sourceArgs(source: TableSource): Record<string, unknown> {
+  return source.filepath !== undefined ? { filepath: source.filepath } : { csvData: source.csvData };
+}
+
+/** The view as the engine takes it, or nothing when it is absent. */
+function withView(args: Record<string, unknown>, view: TableView | undefined): Record<string, unknown> {
+  if (view) args.view = view;
+  return args;
 }
 
 export interface SqlExecutionResult {
@@ -45,21 +124,36 @@ export interface ConversionResult {
 }
 
 export const tables = {
-  getFileMetadata: (filePath: string) => invoke<FileMetadata>("get_file_metadata", { filePath }),
+  getFileMetadata: (filePath: string, sheet?: string) =>
+    invoke<FileMetadata>("get_file_metadata", sheet === undefined ? { filePath } : { filePath, sheet }),
 
   getTableData(request: TableDataRequest) {
-    const args: Record<string, unknown> = { filepath: request.filepath, page: request.page, pageSize: request.pageSize };
+    const args: Record<string, unknown> = { ...sourceArgs(request), page: request.page, pageSize: request.pageSize };
     if (request.totalRows !== undefined) args.totalRows = request.totalRows;
     if (request.columnNames !== undefined) args.columnNames = request.columnNames;
-    return invoke<TableData>("get_table_data", args);
+    if (request.sheet !== undefined) args.sheet = request.sheet;
+    return invoke<TableData>("get_table_data", withView(args, request.view));
   },
 
-  splitTable: (args: { csvData: string | null; inputPath: string | null; outputDir: string; numSplits: number }) =>
+  /** The first row of the view after (before) `fromRow` holding `text` in any column, wrapping once. */
+  findInTable: (args: TableSource & { view?: TableView; text: string; fromRow: number; direction: "next" | "previous" }) =>
+    invoke<FoundRow>("find_in_table", withView({ ...sourceArgs(args), text: args.text, fromRow: args.fromRow, direction: args.direction }, args.view)),
+
+  profileColumn: (args: TableSource & { view?: TableView; column: string }) =>
+    invoke<ColumnProfile>("profile_column", withView({ ...sourceArgs(args), column: args.column }, args.view)),
+
+  profileTable: (args: TableSource & { view?: TableView }) => invoke<TableProfile>("profile_table", withView(sourceArgs(args), args.view)),
+
+  /** Writes the view's rows as CSV; never over the source, and over another file only after the save dialog confirmed it. */
+  exportView: (args: TableSource & { view: TableView; outputPath: string }) =>
+    invoke<ViewExport>("export_view", { ...sourceArgs(args), view: args.view, outputPath: args.outputPath }),
+
+  splitTable: (args: { csvData: string | null; inputPath: string | null; outputDir: string; numSplits: number; sheet?: string }) =>
     invoke<unknown>("split_table", args),
 
   joinFiles: (args: { inputPaths: string[]; outputPath: string }) => invoke<unknown>("join_files", args),
 
-  saveTable: (args: { inputPath: string; outputPath: string }) => invoke<unknown>("save_table", args),
+  saveTable: (args: { inputPath: string; outputPath: string; sheet?: string }) => invoke<unknown>("save_table", args),
 
   convertJsonToJsonl: (args: { inputPath: string; outputPath: string }) => invoke<unknown>("convert_json_to_jsonl", args),
 
@@ -67,7 +161,7 @@ export const tables = {
 
   convertFileToUtf8: (args: { inputPath: string; outputDir: string }) => invoke<ConversionResult>("convert_file_to_utf8", args),
 
-  executeSql: (args: { csvData: string | null; inputPath: string | null; sql: string }) =>
+  executeSql: (args: { csvData: string | null; inputPath: string | null; sql: string; sheet?: string }) =>
     invoke<SqlExecutionResult>("execute_sql", args),
 
   getOpenedFiles: () => invoke<string[]>("get_opened_files"),

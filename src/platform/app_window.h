@@ -2,7 +2,7 @@
 // The app's main window as the window facility sees it: sizes, position,
 // state flags and the front end's own web view. No toolkit types appear here;
 // src/platform/gtk/ implements it. Every member runs on the UI thread.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 //
 // Every member is called on the UI thread, and every callback it takes runs on
 // the UI thread.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop clipboard. src/platform/gtk/ implements it.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <string>
 

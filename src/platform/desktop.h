@@ -16,8 +16,9 @@
 #include <vector>
 
 namespace gw {
-class Host;
-}
+class Dispatcher;
+class EventHub;
+}  // namespace gw
 
 namespace gw::platform {
 
@@ -46,8 +47,27 @@ class Desktop {
   virtual int run(int argc, char** argv, const std::function<bool()>& start_primary) = 0;
 };
 
+// What the app hands the desktop: where the front end's calls and events go,
+// what the main view is loaded with, and what to do with what the desktop
+// hands back (files and links to open, a second launch). Both references
+// outlive the desktop.
+struct DesktopConfig {
+  const Dispatcher& dispatcher;
+  EventHub& events;
+  // Runs in the main view before any page script, in every document it loads.
+  std::string document_start_script;
+  // Sent with every page of the app's own scheme.
+  std::string content_security_policy;
+  // file: URLs the desktop asked the app to open (UI thread).
+  std::function<void(const std::vector<std::string>& file_urls)> open_files;
+  // Links of the app's own scheme (UI thread).
+  std::function<void(const std::vector<std::string>& links)> deep_links;
+  // Another launch handed its arguments and working directory to this instance (UI thread).
+  std::function<void(const std::vector<std::string>& args, const std::string& cwd)> second_launch;
+};
+
 // Builds the desktop's objects without opening anything: nothing touches the
 // display until run(), so the headless entry uses the same wiring.
-std::unique_ptr<Desktop> make_desktop(Host& host);
+std::unique_ptr<Desktop> make_desktop(DesktopConfig config);
 
 }  // namespace gw::platform

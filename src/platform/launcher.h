@@ -2,7 +2,7 @@
 // Handing things to the desktop: an address or file to its default
 // application, an item to the file manager. src/platform/gtk/ implements it
 // over GIO; the opener facility decides what may be opened.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #pragma once
 // A private set of XDG folders per test, the database commands and a SQL
 // facility of the test's own behind a dispatcher, and a log file to read back.
-#include "app/dispatcher.h"
-#include "app/folders.h"
 #include "commands/database/location_commands.h"
 #include "commands/database/migrations.h"
-#include "facilities/log/logger.h"
+#include "core/dispatcher.h"
+#include "core/folders.h"
+#include "core/logger.h"
 #include "facilities/sql/register.h"
 #include "support/captured_log.h"
 #include "support/files.h"

@@ -2,9 +2,9 @@
 // per line ({"id", "cmd", "args"}) and one answer per line ({"id", "ok",
 // "value"} or {"id", "ok": false, "error"}), answering in completion order.
 // The front end's repository tests use it to run against the real facility.
-#include "app/dispatcher.h"
 #include "commands/database/preload.h"
 #include "commands/database/register.h"
+#include "core/dispatcher.h"
 
 #include <iostream>
 #include <mutex>

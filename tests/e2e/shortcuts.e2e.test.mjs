@@ -140,6 +140,11 @@ describe("keyboard shortcuts in the real app", () => {
         assert.match(readFileSync(join(work, "export.csv"), "utf8"), /^id,name,price\r?\n/);
       }, () => answerNextDialog(join(work, "export.csv"))],
       ["Ctrl+R refreshes", "ctrl+r", () => waitUntil("the refresh", async () => /Table data refreshed/.test(await toasts()))],
+      ["Ctrl+F opens the search, Escape closes it", "ctrl+f", async () => {
+        await waitUntil("the search box focused", () => run(`return document.activeElement?.getAttribute("name") === "table-search";`));
+        press("Escape");
+        await waitUntil("the search box closed", () => run(`return !document.querySelector("[name=table-search]");`));
+      }],
     ];
     for (const [name, chord, check, prepare] of cases) {
       it(name, async () => {

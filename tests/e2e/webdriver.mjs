@@ -50,6 +50,8 @@ export class AppSession {
       XDG_CONFIG_HOME: join(home, "config"),
       XDG_DATA_HOME: join(home, "data"),
       XDG_STATE_HOME: join(home, "state"),
+      // The engine's columnar copies too: tests that run side by side share no folder.
+      XDG_CACHE_HOME: join(home, "cache"),
     };
     const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: "ignore" });
     const base = `http://127.0.0.1:${port}`;

@@ -1,9 +1,9 @@
 // The file-system facility: what the scope refuses (outside the data folder,
 // `..` escapes, symlinks leading out) and that the allowed operations work.
 #include "facilities/fs/fs_facility.h"
-#include "app/system_facilities.h"
 #include "facilities/common/bytes.h"
 #include "facilities/fs/file_io.h"
+#include "root/system_facilities.h"
 #include "support/files.h"
 #include "support/invoke.h"
 

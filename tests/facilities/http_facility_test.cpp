@@ -1,9 +1,9 @@
 // The HTTP facility: the allow-list (checked on the parsed URL, before any
 // connection) and streamed responses from a server on 127.0.0.1.
-#include "app/app_config.h"
-#include "app/endpoints.h"
 #include "facilities/http/http_facility.h"
+#include "core/app_config.h"
 #include "facilities/common/bytes.h"
+#include "root/endpoints.h"
 #include "support/invoke.h"
 #include "support/test_http_server.h"
 
@@ -21,9 +21,9 @@ using test::TestRequest;
 using test::TestResponse;
 
 TEST(UrlAllowList, MatchesSchemeHostPortAndPathOfTheParsedUrl) {
-  auto list = UrlAllowList::from_patterns(
-      {"http://localhost:3000/**", "https://localhost:3000/**", "https://service.example/**",
-       "https://*.service.example/**", "https://api.example/v1/**"});
+  auto list = UrlAllowList::from_patterns({"http://localhost:3000/**", "https://localhost:3000/**",
+                                           "https://service.example/**", "https://*.service.example/**",
+                                           "https://api.example/v1/**"});
   const std::vector<std::pair<std::string, bool>> cases = {
       {"http://localhost:3000/", true},
       {"http://localhost:3000", true},
@@ -34,19 +34,19 @@ TEST(UrlAllowList, MatchesSchemeHostPortAndPathOfTheParsedUrl) {
       {"https://a.b.service.example/x", true},
       {"https://api.example/v1/models", true},
       {"https://api.example/v1", true},
-      {"http://localhost:3001/", false},            // other port
-      {"http://localhost/", false},                 // default port is not 3000
-      {"http://127.0.0.1:3000/", false},            // only the name localhost is listed
-      {"http://service.example/x", false},          // plain http to the service
-      {"https://service.example:8443/x", false},    // other port
-      {"http://x.service.example/", false},         // subdomains over https only
-      {"https://evilservice.example/", false},      // suffix without a dot boundary
+      {"http://localhost:3001/", false},          // other port
+      {"http://localhost/", false},               // default port is not 3000
+      {"http://127.0.0.1:3000/", false},          // only the name localhost is listed
+      {"http://service.example/x", false},        // plain http to the service
+      {"https://service.example:8443/x", false},  // other port
+      {"http://x.service.example/", false},       // subdomains over https only
+      {"https://evilservice.example/", false},    // suffix without a dot boundary
       {"https://service.example.evil.test/", false},
-      {"https://localhost:3000@evil.test/", false}, // userinfo trick
+      {"https://localhost:3000@evil.test/", false},  // userinfo trick
       {"https://evil.test/?u=https://service.example/", false},
       {"https://evil.test/#https://service.example/", false},
       {"https://api.example/v2/x", false},
-      {"https://api.example/v1/../v2/x", false},    // dot segments are removed before matching
+      {"https://api.example/v1/../v2/x", false},  // dot segments are removed before matching
       {"https://api.example/v10/x", false},
       {"ftp://localhost:3000/", false},
       {"file:///etc/passwd", false},
@@ -253,7 +253,8 @@ TEST_F(HttpFacility, CancellingStopsTheTransfer) {
   Outcome after = call("http.fetch_read_body", {{"rid", rid}});
   EXPECT_FALSE(after.ok());
   // The server notices the closed connection long before it would have finished (2 s).
-  for (int i = 0; i < 100 && server.aborted_writes() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && server.aborted_writes() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(server.aborted_writes(), 1);
 }
 
@@ -308,7 +309,10 @@ TEST_F(HttpFacility, BoundsRunningAndOpenRequests) {
 
 TEST_F(HttpFacility, AFailedConnectionIsAnError) {
   int port;
-  { TestHttpServer gone([](const TestRequest&) { return TestResponse{}; }); port = gone.port(); }
+  {
+    TestHttpServer gone([](const TestRequest&) { return TestResponse{}; });
+    port = gone.port();
+  }
   start({"http://127.0.0.1:" + std::to_string(port) + "/**"});
   Outcome o = call("http.fetch", {{"url", "http://127.0.0.1:" + std::to_string(port) + "/"}});
   ASSERT_FALSE(o.ok());

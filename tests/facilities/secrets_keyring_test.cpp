@@ -1,13 +1,12 @@
 // The credential store against a real GNOME Keyring (run by with_keyring.sh
 // inside dbus-run-session): stored values come back, deletions stick, and
 // no value reaches the log.
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 #include "facilities/secrets/secrets_facility.h"
 #include "support/captured_log.h"
 #include "support/invoke.h"
 
 #include <gtest/gtest.h>
-
 
 namespace gw::facilities {
 namespace {

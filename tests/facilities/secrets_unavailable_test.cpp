@@ -1,13 +1,12 @@
 // Without a Secret Service the credential operations fail with a clear error
 // and nothing is written anywhere in the clear.
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 #include "facilities/secrets/secrets_facility.h"
-#include "support/files.h"
 #include "support/captured_log.h"
+#include "support/files.h"
 #include "support/invoke.h"
 
 #include <gtest/gtest.h>
-
 
 namespace gw::facilities {
 namespace {
@@ -30,10 +29,10 @@ TEST(SecretsWithoutService, FailClearlyAndWriteNothing) {
   CommandRegistry registry;
   register_secrets_facility(registry, std::make_shared<SecretServiceStore>());
   const std::string value = "sk-never-in-clear-93b1";
-  for (const auto& [name, args] : std::vector<std::pair<std::string, json>>{
-           {"secrets.set", {{"name", "geminiApiKey"}, {"value", value}}},
-           {"secrets.get", {{"name", "geminiApiKey"}}},
-           {"secrets.delete", {{"name", "geminiApiKey"}}}}) {
+  for (const auto& [name, args] :
+       std::vector<std::pair<std::string, json>>{{"secrets.set", {{"name", "geminiApiKey"}, {"value", value}}},
+                                                 {"secrets.get", {{"name", "geminiApiKey"}}},
+                                                 {"secrets.delete", {{"name", "geminiApiKey"}}}}) {
     Outcome o = invoke(registry, name, args);
     ASSERT_FALSE(o.ok()) << name;
     EXPECT_NE(o.error().find("secure credential store (Secret Service) is not available"), std::string::npos)

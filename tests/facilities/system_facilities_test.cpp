@@ -1,8 +1,8 @@
 // register_system_facilities: exactly the permitted operations, and the
 // front end's log records.
-#include "app/permissions.h"
-#include "facilities/log/logger.h"
-#include "app/system_facilities.h"
+#include "root/system_facilities.h"
+#include "core/logger.h"
+#include "core/permissions.h"
 #include "support/captured_log.h"
 #include "support/invoke.h"
 
@@ -20,13 +20,41 @@ TEST(SystemFacilities, RegistersEveryPermittedOperationAndNothingElse) {
   FsScope scope({tmp.path()});
   register_system_facilities(registry, events, scope);
 
-  const std::vector<std::string> expected = {
-      "fs.copy_file", "fs.create", "fs.exists", "fs.truncate", "fs.ftruncate", "fs.mkdir", "fs.read_dir",
-      "fs.read_file", "fs.read_text_file", "fs.read_text_file_lines", "fs.remove", "fs.rename", "fs.write_file",
-      "fs.write_text_file", "http.fetch", "http.fetch_read_body", "http.fetch_cancel", "log.write",
-      "path.basename", "path.dirname", "path.extname", "path.is_absolute", "path.join", "path.normalize",
-      "path.resolve", "path.resolve_directory", "process.restart", "resources.close", "secrets.get", "secrets.set",
-      "secrets.delete", "updater.check", "updater.download", "updater.install", "updater.download_and_install"};
+  const std::vector<std::string> expected = {"fs.copy_file",
+                                             "fs.create",
+                                             "fs.exists",
+                                             "fs.truncate",
+                                             "fs.ftruncate",
+                                             "fs.mkdir",
+                                             "fs.read_dir",
+                                             "fs.read_file",
+                                             "fs.read_text_file",
+                                             "fs.read_text_file_lines",
+                                             "fs.remove",
+                                             "fs.rename",
+                                             "fs.write_file",
+                                             "fs.write_text_file",
+                                             "http.fetch",
+                                             "http.fetch_read_body",
+                                             "http.fetch_cancel",
+                                             "log.write",
+                                             "path.basename",
+                                             "path.dirname",
+                                             "path.extname",
+                                             "path.is_absolute",
+                                             "path.join",
+                                             "path.normalize",
+                                             "path.resolve",
+                                             "path.resolve_directory",
+                                             "process.restart",
+                                             "resources.close",
+                                             "secrets.get",
+                                             "secrets.set",
+                                             "secrets.delete",
+                                             "updater.check",
+                                             "updater.download",
+                                             "updater.install",
+                                             "updater.download_and_install"};
   const auto permissions = PermissionList::app_default();
   std::vector<std::string> registered = registry.names();
   std::sort(registered.begin(), registered.end());
@@ -46,8 +74,11 @@ TEST(LogWrite, WritesFrontEndRecordsThroughTheHostLog) {
   CommandRegistry registry;
   register_log_facility(registry);
 
-  ASSERT_TRUE(test::invoke(registry, "log.write", {{"level", "warn"}, {"message", "Update failed"}, {"target", "updates"}}).ok());
-  ASSERT_TRUE(test::invoke(registry, "log.write", {{"level", 5}, {"message", "line one\nforged [x][ERROR] line"}}).ok());
+  ASSERT_TRUE(
+      test::invoke(registry, "log.write", {{"level", "warn"}, {"message", "Update failed"}, {"target", "updates"}})
+          .ok());
+  ASSERT_TRUE(
+      test::invoke(registry, "log.write", {{"level", 5}, {"message", "line one\nforged [x][ERROR] line"}}).ok());
   ASSERT_TRUE(test::invoke(registry, "log.write", {{"level", "debug"}, {"message", "below the minimum"}}).ok());
   Outcome bad = test::invoke(registry, "log.write", {{"level", "loud"}, {"message", "x"}});
   ASSERT_FALSE(bad.ok());

@@ -4,8 +4,8 @@
 // must one that comes after a quiet spell in which WebKit renews the script
 // context answers are made in.
 #include "platform/gtk/bridge.h"
-#include "app/command.h"
-#include "app/dispatcher.h"
+#include "core/command.h"
+#include "core/dispatcher.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The colour the window is painted in before the page: the theme the page will show, read from the file the
 // page leaves, and the page's own background colour in that theme.
-#include "app/window_paint.h"
+#include "platform/window_paint.h"
 
 #include <gtest/gtest.h>
 

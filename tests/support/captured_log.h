@@ -1,7 +1,7 @@
 #pragma once
 // The host log written to a file of the test's own (no console output) for as
 // long as the owner lives, so a test can read back what was logged.
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 #include "support/files.h"
 
 #include <filesystem>

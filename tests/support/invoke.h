@@ -10,7 +10,7 @@
 // invoke(registry, name, args) does the same for a registry a test owns itself;
 // dispatch_and_run for commands that answer on a loop the test turns.
 // The temporary-folder and environment helpers come with this header too.
-#include "app/dispatcher.h"
+#include "core/dispatcher.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 

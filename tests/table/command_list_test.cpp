@@ -1,10 +1,10 @@
 // The host and the engine process register the same table commands, each run
 // the same way, so a call the host forwards always finds its body.
 #include "commands/table/command_list.h"
-#include "app/command_registry.h"
 #include "commands/table/engine_process/engine_client.h"
 #include "commands/table/engine_process/local_commands.h"
 #include "commands/table/register.h"
+#include "core/command_registry.h"
 
 #include <gtest/gtest.h>
 

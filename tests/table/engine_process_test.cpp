@@ -90,13 +90,12 @@ TEST_F(EngineProcess, AnEngineThatDiesMidJobAnswersAndIsReplaced) {
   EXPECT_NE(*next, *pid);
 }
 
-// A file's first query reads it whole before the SQL runs: that reading is
-// allowed for by the file's size, and only a file input gets the allowance;
-// a Parquet file is read in place by the query and gets none.
-TEST_F(EngineProcess, FileQueriesGetAReadingAllowanceBySize) {
+// A query reads its file in place (or its copy): nothing is read before the
+// query that the limit would have to make room for, whatever the file's size.
+TEST_F(EngineProcess, FileQueriesGetThePlainTimeLimit) {
   ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "2", 1);
   const std::string big = write("big.csv", "a\n1\n");
-  std::filesystem::resize_file(big, (20u << 20) + 1);  // two whole 8 MiB steps
+  std::filesystem::resize_file(big, (20u << 20) + 1);
   const std::string big_parquet = write("big.PARQUET", "");
   std::filesystem::resize_file(big_parquet, (20u << 20) + 1);
   const struct {
@@ -105,7 +104,7 @@ TEST_F(EngineProcess, FileQueriesGetAReadingAllowanceBySize) {
   } cases[] = {
       {{{"csvData", "a\n1\n"}}, std::chrono::seconds(2)},
       {{{"inputPath", write("small.csv", "a\n1\n")}}, std::chrono::seconds(2)},
-      {{{"inputPath", big}}, std::chrono::seconds(4)},
+      {{{"inputPath", big}}, std::chrono::seconds(2)},
       {{{"inputPath", big_parquet}}, std::chrono::seconds(2)},
       {{{"inputPath", path("missing.csv")}}, std::chrono::seconds(2)},
       {{{"inputPath", 7}}, std::chrono::seconds(2)},
@@ -120,6 +119,9 @@ TEST_F(EngineProcess, EveryCommandHasATimeLimit) {
   const std::string small = write("small.csv", "a\n1\n");
   const std::string big = write("big.csv", "a\n1\n");
   std::filesystem::resize_file(big, (130u << 20) + 1);  // 16 whole 8 MiB steps, 2 whole 64 MiB steps
+  // A workbook's first command converts a sheet: one more second per whole MiB of the workbook.
+  const std::string book = write("big.xlsx", "");
+  std::filesystem::resize_file(book, (130u << 20) + 1);
   using std::chrono::seconds;
   const struct {
     std::string command;
@@ -129,14 +131,19 @@ TEST_F(EngineProcess, EveryCommandHasATimeLimit) {
       {"get_file_metadata", {{"filePath", small}}, seconds(10)},
       {"get_file_metadata", {{"filePath", big}}, seconds(12)},
       {"get_table_data", {{"filepath", big}, {"page", 3}, {"pageSize", 10}}, seconds(12)},
-      {"execute_sql", {{"inputPath", big}, {"sql", "SELECT 1"}}, seconds(56)},
+      {"execute_sql", {{"inputPath", big}, {"sql", "SELECT 1"}}, seconds(40)},
       {"save_table", {{"inputPath", big}, {"outputPath", "x.csv"}}, seconds(56)},
       {"split_table", {{"inputPath", small}, {"outputDir", "."}, {"numSplits", 2}}, seconds(40)},
       {"split_table", {{"csvData", std::string(9u << 20, 'a')}, {"outputDir", "."}, {"numSplits", 2}}, seconds(41)},
       {"join_files", {{"inputPaths", {big, big, small}}, {"outputPath", "x.csv"}}, seconds(72)},
       {"convert_json_to_jsonl", {{"inputPath", path("missing.json")}, {"outputPath", "x"}}, seconds(40)},
+      {"get_file_metadata", {{"filePath", book}}, seconds(12 + 130)},
+      {"get_table_data", {{"filepath", book}, {"page", 3}, {"pageSize", 10}}, seconds(12 + 130)},
+      {"execute_sql", {{"inputPath", book}, {"sql", "SELECT 1"}}, seconds(56 + 130)},
+      {"split_table", {{"inputPath", book}, {"outputDir", "."}, {"numSplits", 2}}, seconds(56 + 130)},
   };
-  for (const auto& c : cases) EXPECT_EQ(command_time_limit(c.command, c.args), c.limit) << c.command;
+  for (const auto& c : cases)
+    EXPECT_EQ(command_time_limit(c.command, c.args), c.limit) << c.command << " " << c.args.dump();
   // A short setting is not shortened further for pages; a long one is quartered.
   ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "2", 1);
   EXPECT_EQ(command_time_limit("get_table_data", {{"filepath", small}}), seconds(2));
@@ -191,6 +198,25 @@ TEST_F(EngineProcess, QueriesStopAtTheTimeLimit) {
   EXPECT_EQ(quick.value()["csvData"], "s\n3\n");
 }
 
+// A query over a file stops at the limit too, also while the file's copy is
+// being written beside it (the copy belongs to no query and holds none up).
+TEST_F(EngineProcess, AFileQueryStopsAtTheTimeLimitWhileItsCopyIsWritten) {
+  std::string text = "id,v\n";
+  for (int i = 0; i < 300000; ++i) text += std::to_string(i) + "," + std::to_string(i % 13) + "\n";
+  const std::string csv = write("rows.csv", text);
+  ASSERT_TRUE(invoke("get_file_metadata", {{"filePath", csv}}).ok());
+  ::setenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "1", 1);
+  const auto start = std::chrono::steady_clock::now();
+  auto r = invoke("execute_sql", {{"inputPath", csv}, {"sql", "SELECT count(*) FROM data, range(100000000000)"}});
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::unsetenv("GRIDWREN_SQL_TIME_LIMIT_SECONDS");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), time_limit_text("execute_sql", 1000));
+  EXPECT_LT(took, std::chrono::milliseconds(2500));
+  auto quick = invoke("execute_sql", {{"inputPath", csv}, {"sql", "SELECT sum(v) AS s FROM data"}});
+  ASSERT_TRUE(quick.ok()) << quick.error();
+}
+
 TEST_F(EngineProcess, MemoryCeilingEndsInAnErrorNotACrash) {
   engine().configure({GW_TABLE_ENGINE_EXE, 1024});
   engine().end_engine();
@@ -203,21 +229,24 @@ TEST_F(EngineProcess, MemoryCeilingEndsInAnErrorNotACrash) {
   expect_engine_serves();
 }
 
-// A Parquet file is queried in place: an aggregate over one whose rows are
-// several times the engine's memory ceiling answers, where holding the rows
-// (as a DISTINCT over the wide column must) runs out of memory.
-TEST_F(EngineProcess, AParquetFileLargerThanTheMemoryCeilingIsAggregated) {
+// Files whose rows are larger than the engine's memory limit are queried in
+// place: an aggregate and a DISTINCT stream through the limit, a sort of the
+// wide column spills into the query's own folder, and that folder is gone
+// once the query is.
+TEST_F(EngineProcess, FilesLargerThanTheMemoryCeilingAreQueried) {
   constexpr std::uint64_t kRows = 4000000;
   const std::string pq = path("wide.parquet");
+  const std::string csv = path("wide.csv");
   {
-    // About 400 MB of rows, under 10 MB on disk; the engine's ceiling is 256 MB.
+    // About 400 MB of rows (10 MB as Parquet, 420 MB as CSV); DuckDB's limit is 384 MB.
     auto session = engine::open_session();
     ASSERT_TRUE(session.ok());
+    const std::string rows =
+        "SELECT i AS n, i % 7 AS g, repeat('x', 90) || i AS s FROM range(" + std::to_string(kRows) + ") t(i)";
     ASSERT_TRUE((*session)
-                    ->exec("COPY (SELECT i AS n, i % 7 AS g, repeat('x', 90) || i AS s FROM range(" +
-                           std::to_string(kRows) + ") t(i)) TO " + engine::sql_literal(pq) +
-                           " (FORMAT parquet, COMPRESSION zstd)")
+                    ->exec("COPY (" + rows + ") TO " + engine::sql_literal(pq) + " (FORMAT parquet, COMPRESSION zstd)")
                     .ok());
+    ASSERT_TRUE((*session)->exec("COPY (" + rows + ") TO " + engine::sql_literal(csv) + " (FORMAT csv, HEADER)").ok());
   }
   std::uint64_t count[7] = {}, sum[7] = {};
   for (std::uint64_t i = 0; i < kRows; ++i) ++count[i % 7], sum[i % 7] += i;
@@ -225,20 +254,55 @@ TEST_F(EngineProcess, AParquetFileLargerThanTheMemoryCeilingIsAggregated) {
   for (int g = 0; g < 7; ++g)
     expected += std::to_string(g) + "," + std::to_string(count[g]) + "," + std::to_string(sum[g]) + ",97\n";
 
-  engine().configure({GW_TABLE_ENGINE_EXE, 512});
-  engine().end_engine();
-  auto r = invoke("execute_sql", {{"inputPath", pq},
-                                  {"sql",
-                                   "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data "
-                                   "GROUP BY g ORDER BY g"}});
-  auto held = invoke("execute_sql", {{"inputPath", pq}, {"sql", "SELECT count(*) FROM (SELECT DISTINCT s FROM data)"}});
-  engine().configure({GW_TABLE_ENGINE_EXE, 0});
-  engine().end_engine();
-  ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(r.value()["csvData"], expected);
-  ASSERT_FALSE(held.ok());
-  EXPECT_NE(held.error().find("memory"), std::string::npos) << held.error();
-  expect_engine_serves();
+  // No columnar copy: this is about the query's own memory.
+  write("blocked", "");
+  ::setenv("XDG_CACHE_HOME", path("blocked").c_str(), 1);
+  struct Restore {
+    std::filesystem::path cache;
+    ~Restore() {
+      engine().configure({GW_TABLE_ENGINE_EXE, 0});
+      engine().end_engine();
+      ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    }
+  } restore{dir_ / "cache"};
+  // The engine's ceiling (its address space; DuckDB gets half). The readers'
+  // buffers, the engine's thread stacks and the allocator's arenas lie
+  // outside DuckDB's limit but inside this ceiling; 512 MB was not enough for
+  // every run on a loaded machine.
+  const struct {
+    std::uint64_t ceiling_mb;
+    std::string file, sql, csv;
+  } cases[] = {
+      {768, pq, "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data GROUP BY g ORDER BY g",
+       expected},
+      {768, pq, "SELECT count(*) AS d FROM (SELECT DISTINCT n FROM data)", "d\n4000000\n"},
+      {768, csv, "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data GROUP BY g ORDER BY g",
+       expected},
+      {768, csv, "SELECT count(*) AS d FROM (SELECT DISTINCT n FROM data)", "d\n4000000\n"},
+      // A sort of the text must hold every value: it spills into the query's folder.
+      {768, pq, "SELECT s FROM data ORDER BY s DESC OFFSET 3999999", "s\n" + std::string(90, 'x') + "0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + ": " + c.sql);
+    // Each case in a fresh engine: address space a large query leaves
+    // reserved counts against the next one's ceiling.
+    engine().configure({GW_TABLE_ENGINE_EXE, c.ceiling_mb});
+    engine().end_engine();
+    auto r = invoke("execute_sql", {{"inputPath", c.file}, {"sql", c.sql}});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r.value()["csvData"], c.csv);
+  }
+  // The queries' scratch folders, spill files included, are gone.
+  auto pid = engine().engine_pid();
+  ASSERT_TRUE(pid);
+  const std::string cmdline = read("/proc/" + std::to_string(*pid) + "/cmdline");
+  const std::string flag = std::string("--private-dir") + '\0';
+  const auto at = cmdline.find(flag);
+  ASSERT_NE(at, std::string::npos);
+  const std::string private_dir =
+      cmdline.substr(at + flag.size(), cmdline.find('\0', at + flag.size()) - at - flag.size());
+  for (const auto& e : std::filesystem::directory_iterator(private_dir))
+    EXPECT_EQ(e.path().filename().string().rfind("gridwren-table-", 0), std::string::npos) << e.path();
 }
 
 TEST_F(EngineProcess, OnlyRegularFilesAreRead) {

@@ -109,11 +109,11 @@ TEST_F(Io, RefusalsByExtension) {
   EXPECT_EQ(invoke("get_file_metadata", {{"filePath", txt}}).error(), "Unsupported file type: txt");
   EXPECT_EQ(invoke("get_file_metadata", {{"filePath", readme}}).error(), "Invalid file extension");
   EXPECT_EQ(invoke("get_file_metadata", {{"filePath", xlsx}}).error(),
-            "Excel file reading not yet supported. Please convert to CSV first.");
+            "Failed to read Excel file: the workbook is damaged or not an Excel file (it is neither a zip nor an OLE file)");
   EXPECT_EQ(invoke("get_table_data", {{"filepath", txt}, {"page", 0}, {"pageSize", 10}}).error(), "Unsupported file type: txt");
   EXPECT_EQ(invoke("get_table_data", {{"filepath", readme}, {"page", 0}, {"pageSize", 10}}).error(), "Invalid file extension");
   EXPECT_EQ(invoke("get_table_data", {{"filepath", xlsx}, {"page", 0}, {"pageSize", 10}}).error(),
-            "Excel file reading not yet supported. Please convert to CSV first.");
+            "Failed to read Excel file: the workbook is damaged or not an Excel file (it is neither a zip nor an OLE file)");
   EXPECT_EQ(invoke("get_file_metadata", {{"filePath", path("gone.csv")}}).error().rfind("Failed to get file metadata: ", 0), 0u);
   EXPECT_EQ(invoke("get_file_metadata", {{"filePath", write("empty.csv", "")}}).error(),
             "Failed to parse CSV header: empty CSV file: no header row");

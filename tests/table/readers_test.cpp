@@ -24,7 +24,8 @@ TEST_F(Readers, ShortRowsReadAsMissingValues) {
   EXPECT_EQ(page.value()["data"]["codename"], json({"Buzz", "Sid", "Trixie"}));
   EXPECT_EQ(page.value()["data"]["eol"], json({"1997-06-05", nullptr, nullptr}));
   EXPECT_EQ(page.value()["data"]["version"], json({1.1, nullptr, 13.0}));
-  auto sql = invoke("execute_sql", {{"inputPath", csv}, {"sql", "SELECT codename FROM data WHERE release IS NULL ORDER BY 1"}});
+  auto sql = invoke("execute_sql",
+                    {{"inputPath", csv}, {"sql", "SELECT codename FROM data WHERE release IS NULL ORDER BY 1"}});
   ASSERT_TRUE(sql.ok()) << sql.error();
   EXPECT_EQ(sql.value()["csvData"], "codename\nSid\nTrixie\n");
   auto text = invoke("execute_sql", {{"csvData", kShortRows}, {"sql", "SELECT count(eol) AS n FROM data"}});
@@ -53,15 +54,19 @@ TEST_F(Readers, AJsonObjectHoldingOneArrayOpensAsItsRecords) {
   EXPECT_EQ(page.value()["data"]["name"], json({"Aruba", "Afghanistan"}));
   auto lines = invoke("convert_json_to_jsonl", {{"inputPath", iso}, {"outputPath", path("iso.jsonl")}});
   ASSERT_TRUE(lines.ok()) << lines.error();
-  EXPECT_EQ(read(path("iso.jsonl")), "{\"alpha_2\":\"AW\",\"name\":\"Aruba\"}\n{\"alpha_2\":\"AF\",\"name\":\"Afghanistan\"}\n");
+  EXPECT_EQ(read(path("iso.jsonl")),
+            "{\"alpha_2\":\"AW\",\"name\":\"Aruba\"}\n{\"alpha_2\":\"AF\",\"name\":\"Afghanistan\"}\n");
 
   struct Case {
     std::string content;
     std::string expected;
   };
   const std::vector<Case> shapes = {
-      {"{\"a\": 1, \"b\": [1]}", "Failed to read JSON file: the file holds one JSON object with 2 keys; expected an array of records, or an object holding only that array"},
-      {"{\"rows\": {\"a\": 1}}", "Failed to read JSON file: the file holds one JSON object whose value is not an array of records"},
+      {"{\"a\": 1, \"b\": [1]}",
+       "Failed to read JSON file: the file holds one JSON object with 2 keys; expected an array of records, or an "
+       "object holding only that array"},
+      {"{\"rows\": {\"a\": 1}}",
+       "Failed to read JSON file: the file holds one JSON object whose value is not an array of records"},
       {"42", "Failed to read JSON file: the file holds a single JSON value, not an array of records"},
       {"   ", "Failed to read JSON file: the file holds no JSON value"},
   };
@@ -73,15 +78,21 @@ TEST_F(Readers, AJsonObjectHoldingOneArrayOpensAsItsRecords) {
   }
 }
 
-TEST_F(Readers, TheWholeFileIsCheckedBeforeTheQuery) {
-  // Row 3 of b is not valid UTF-8 and row 120 of c breaks its inferred type: a
-  // query that never names those columns must fail all the same.
+// The file is read in place by the query: row 3 of b is not valid UTF-8 and
+// row 1150 of c breaks its inferred type, so a query that reads neither
+// answers, and one that reads either fails with the file's error.
+TEST_F(Readers, AQueryMeetsOnlyTheProblemsOfWhatItReads) {
   std::string rows = "a,b,c\n1,x,1\n2,y,2\n3,\xff,3\n";
   for (int i = 4; i < 1200; ++i) rows += std::to_string(i) + ",z," + (i == 1150 ? "oops" : std::to_string(i)) + "\n";
   const std::string csv = write("mixed.csv", rows);
-  auto r = invoke("execute_sql", {{"inputPath", csv}, {"sql", "SELECT a FROM data LIMIT 1"}});
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().rfind("[mixed.csv] ", 0), 0u) << r.error();
+  auto r = invoke("execute_sql", {{"inputPath", csv}, {"sql", "SELECT max(a) AS m FROM data"}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value()["csvData"], "m\n1199\n");
+  for (const char* sql : {"SELECT max(b) FROM data", "SELECT max(c) FROM data"}) {
+    auto bad = invoke("execute_sql", {{"inputPath", csv}, {"sql", sql}});
+    ASSERT_FALSE(bad.ok()) << sql;
+    EXPECT_EQ(bad.error().rfind("[mixed.csv] ", 0), 0u) << bad.error();
+  }
 }
 
 TEST_F(Readers, SqlErrorsAndDialect) {

@@ -17,10 +17,15 @@ std::filesystem::path index_folder(const std::filesystem::path& dir) {
   return dir / "cache" / "app.gridwren.desktop" / "tables";
 }
 
-std::vector<std::filesystem::path> side_files(const std::filesystem::path& dir) {
+// The row indexes in the cache folder, of one file when `of` is given
+// (opening a table also has its columnar copy written there in the
+// background, which may index the table opened before).
+std::vector<std::filesystem::path> side_files(const std::filesystem::path& dir, const std::string& of = "") {
+  const std::string prefix = of.empty() ? "rows2-" : "rows2-" + cache::name_hash(std::filesystem::absolute(of).string());
   std::vector<std::filesystem::path> out;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(index_folder(dir), ec)) out.push_back(e.path());
+  for (const auto& e : std::filesystem::directory_iterator(index_folder(dir), ec))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
   return out;
 }
 
@@ -102,7 +107,7 @@ TEST_F(RowIndexTest, PagesAndCountsMatchAFullScan) {
     auto meta = invoke("get_file_metadata", {{"filePath", file}});
     ASSERT_TRUE(meta.ok()) << meta.error();
     EXPECT_EQ(meta.value()["num_rows"], scanned_count) << c.name;
-    ASSERT_EQ(side_files(dir_).size(), 1u) << c.name;
+    ASSERT_EQ(side_files(dir_, file).size(), 1u) << c.name;
     for (std::size_t i = 0; i < std::size(pages); ++i)
       EXPECT_EQ(page(file, pages[i].first, pages[i].second), unindexed[i]) << c.name << " page " << pages[i].first;
     EXPECT_EQ(invoke("get_file_metadata", {{"filePath", file}}).value()["num_rows"], scanned_count) << c.name;

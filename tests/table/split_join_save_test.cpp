@@ -68,7 +68,7 @@ TEST_F(Files, SplitRefusals) {
       {{{"outputDir", out}, {"numSplits", 2}}, "Either csv_data or input_path must be provided"},
       {{{"csvData", "a\n1\n"}, {"outputDir", out}, {"numSplits", 1}}, "Number of splits must be at least 2"},
       {{{"inputPath", write("b.xlsx", "x")}, {"outputDir", out}, {"numSplits", 2}},
-       "Excel file splitting is not yet supported. Please convert to CSV first."},
+       "Failed to read Excel file: the workbook is damaged or not an Excel file (it is neither a zip nor an OLE file)"},
       {{{"inputPath", write("b.parquet", "x")}, {"outputDir", out}, {"numSplits", 2}},
        "Unsupported file type: parquet"},
       {{{"inputPath", write("noext", "x")}, {"outputDir", out}, {"numSplits", 2}}, "Invalid file extension"},
@@ -120,7 +120,7 @@ TEST_F(Files, SaveWritesCsvWhateverTheOutputName) {
   EXPECT_EQ(invoke("save_table", {{"inputPath", path("noext")}, {"outputPath", out}}).error(),
             "Invalid input file extension");
   EXPECT_EQ(invoke("save_table", {{"inputPath", path("x.xlsx")}, {"outputPath", out}}).error(),
-            "Excel file export is not yet supported. Please convert to CSV first.");
+            "Failed to read Excel file: No such file or directory (os error 2)");
   EXPECT_EQ(invoke("save_table", {{"inputPath", path("gone.parquet")}, {"outputPath", out}})
                 .error()
                 .rfind("Failed to open Parquet file: ", 0),

@@ -214,9 +214,10 @@ TEST_F(Sql, EveryFileKindIsATable) {
   EXPECT_EQ(bad.ok() ? "" : bad.error().substr(0, 38), "[bad.parquet] Failed to read Parquet: ");
 }
 
-// The same attacks over every way `data` is made: a table read from a CSV
-// file, and a view over a Parquet file, whose one file the engine still opens
-// while the query runs (and must be the only one it can).
+// The same attacks over every way `data` is made: a view over a CSV, JSON
+// Lines or Parquet file read in place, whose one file the engine still opens
+// while the query runs (and must be the only one it can), and CSV text.
+// (With a columnar copy: columnar_cache_test.)
 TEST_F(Sql, TheQuerySeesOnlyItsTable) {
   const std::string csv = write("t.csv", series_csv(5));
   const std::string pq = path("t.parquet");
@@ -231,15 +232,17 @@ TEST_F(Sql, TheQuerySeesOnlyItsTable) {
         (*session)->exec("COPY (SELECT 'hidden' AS k) TO " + engine::sql_literal(other_pq) + " (FORMAT parquet)").ok());
   }
   const std::string other = write("secret.csv", "k\nhidden\n");
+  const std::string lines = write("t.jsonl", "{\"n\": 0}\n{\"n\": 1}\n{\"n\": 2}\n{\"n\": 3}\n{\"n\": 4}\n");
   const std::string target = path("stolen.csv");
   const std::string attached = path("x.duckdb");
   const std::string folder = dir_.string();
   struct Input {
     std::string file;
-    std::function<Result<bool>(analytics::SqlSandbox&)> load;
+    std::function<bool(analytics::SqlSandbox&)> load;
   } inputs[] = {
-      {csv, [&](analytics::SqlSandbox& s) { return s.load_csv_file(csv); }},
-      {pq, [&](analytics::SqlSandbox& s) { return s.view_over_parquet(pq); }},
+      {csv, [&](analytics::SqlSandbox& s) { return s.read_file(csv, false).ok(); }},
+      {lines, [&](analytics::SqlSandbox& s) { return s.read_file(lines, false).ok(); }},
+      {pq, [&](analytics::SqlSandbox& s) { return s.read_file(pq).ok(); }},
   };
   for (const auto& input : inputs) {
     const std::string& own = input.file;
@@ -275,8 +278,8 @@ TEST_F(Sql, TheQuerySeesOnlyItsTable) {
     auto opened = analytics::SqlSandbox::open();
     ASSERT_TRUE(opened.ok());
     analytics::SqlSandbox* sandbox = &opened.value();
-    ASSERT_TRUE(input.load(*sandbox).ok()) << own;
-    ASSERT_TRUE(sandbox->lock_down().ok());
+    ASSERT_TRUE(input.load(*sandbox)) << own;
+    ASSERT_TRUE(sandbox->lock_down(path("spill")).ok());
     for (const auto& sql : attacks) {
       // Only the statement check keeps a write or attach naming the input's
       // own file from the engine, which must open that file for a view.
@@ -287,6 +290,35 @@ TEST_F(Sql, TheQuerySeesOnlyItsTable) {
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(attached));
     EXPECT_EQ(read(own), original) << own;
+  }
+}
+
+// `data` is a view whichever way it is made, so no query sees a rowid: not
+// over CSV text, a CSV or JSON Lines file read in place, or a Parquet file
+// (over a columnar copy: columnar_cache_test).
+TEST_F(Sql, NoWayOfMakingDataShowsARowid) {
+  const std::string pq = path("t.parquet");
+  {
+    auto session = engine::open_session();
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE((*session)->exec("COPY (SELECT 1 AS a) TO " + engine::sql_literal(pq) + " (FORMAT parquet)").ok());
+  }
+  const std::string not_found =
+      "Column or table 'rowid' not found. Remember to use 'data' as the table name (e.g., SELECT * FROM data).";
+  const json inputs[] = {
+      {{"csvData", "a\n1\n"}},
+      {{"inputPath", write("t.csv", "a\n1\n")}},
+      {{"inputPath", write("t.jsonl", "{\"a\": 1}\n")}},
+      {{"inputPath", pq}},
+  };
+  for (json args : inputs) {
+    args["sql"] = "SELECT rowid, a FROM data";
+    auto r = invoke("execute_sql", args);
+    EXPECT_EQ(r.ok() ? r.value().dump() : r.error(), not_found) << args.dump();
+    args["sql"] = "SELECT row_number() OVER () AS r, a FROM data";
+    auto numbered = invoke("execute_sql", args);
+    ASSERT_TRUE(numbered.ok()) << numbered.error();
+    EXPECT_EQ(numbered.value()["csvData"], "r,a\n1,1\n") << args.dump();
   }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // Runs table commands through a Dispatcher over a registry, as the host does,
 // inside a private temporary folder that also holds the XDG folders.
-#include "app/dispatcher.h"
-#include "app/permissions.h"
-#include "app/thread_pool.h"
 #include "commands/table/engine_process/engine_client.h"
 #include "commands/table/register.h"
+#include "core/dispatcher.h"
+#include "core/permissions.h"
+#include "core/thread_pool.h"
 #include "support/invoke.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "commands/table/encoding/register.h"
 
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 #include "samples.h"
 #include "test_support.h"
 
@@ -139,9 +139,10 @@ TEST_F(EncodingCommandsTest, OnlyRegularFilesAreReadOrConverted) {
     std::filesystem::path input;
     std::string expected;
   };
-  const std::string not_file = "Failed to detect encoding: Not a regular file: a pipe, device or socket cannot be read as a table";
-  for (const auto& c : {Case{fifo, not_file}, Case{zero, not_file},
-                        Case{folder, "Failed to detect encoding: Is a directory"}}) {
+  const std::string not_file =
+      "Failed to detect encoding: Not a regular file: a pipe, device or socket cannot be read as a table";
+  for (const auto& c :
+       {Case{fifo, not_file}, Case{zero, not_file}, Case{folder, "Failed to detect encoding: Is a directory"}}) {
     SCOPED_TRACE(c.input.string());
     Outcome check = invoke("check_file_encoding", {{"filePath", c.input.string()}});
     ASSERT_FALSE(check.ok());

@@ -1,5 +1,5 @@
 #include "commands/table/encoding/detect.h"
-#include "app/utf8.h"
+#include "core/utf8.h"
 
 #include "samples.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
 // The commands' failure paths and limits, over in-memory views with a virtual clock.
-#include "app/dispatcher.h"
 #include "commands/webview/webview_commands.h"
+#include "core/dispatcher.h"
 #include "fake_browser_views.h"
 #include "support/invoke.h"
 

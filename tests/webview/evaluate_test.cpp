@@ -1,5 +1,5 @@
 // Page scripts whose value WebKit hands back, and what a hostile page can reach.
-#include "app/app_config.h"
+#include "core/app_config.h"
 #include "gtk_fixture.h"
 
 namespace gw::test {

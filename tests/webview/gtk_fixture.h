@@ -1,8 +1,8 @@
 #pragma once
 // Real WebKitGTK views over a test window's overlay, the browser-view
 // commands registered against them, and pages served from 127.0.0.1.
-#include "app/dispatcher.h"
 #include "commands/webview/webview_commands.h"
+#include "core/dispatcher.h"
 #include "page_server.h"
 #include "platform/gtk/browser_views_gtk.h"
 

@@ -1,8 +1,8 @@
 // Address classification, the standard form of outside addresses, themes and wait strategies.
-#include "app/arg_reader.h"
 #include "commands/webview/theme.h"
 #include "commands/webview/url_target.h"
 #include "commands/webview/wait_strategy.h"
+#include "core/arg_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { SQL_SYSTEM_PROMPT } from "../prompts/sqlPrompt";
+import { POSTGRES_SQL_SYSTEM_PROMPT } from "../prompts/postgresSqlPrompt";
 import { fakeModel, startFake, type FakeServer } from "../testing/fakeModels";
 import { generateSql, NO_SQL_PROVIDER_MESSAGE, sqlUserPrompt, type TableSchema } from "./generateSql";
 import { SQL_FUNCTION_COUNT } from "./sqlFunctions";
@@ -80,6 +81,15 @@ describe("generateSql", () => {
     expect(request.normalized!.system).toBe(SQL_SYSTEM_PROMPT);
     expect(request.normalized!.messages[0].text).toBe(sqlUserPrompt(schema([["Widget", 5]]), "cheapest first"));
     expect(request.body.generationConfig.temperature).toBe(0.3);
+  });
+
+  it("tells the model the dialect is PostgreSQL for a table in a database server", async () => {
+    answer("SELECT 1");
+    await generateSql(schema(), "one", { resolveModel: model, dialect: "postgresql" });
+    const [request] = server.requests();
+    expect(request.normalized!.system).toBe(POSTGRES_SQL_SYSTEM_PROMPT);
+    expect(request.normalized!.system).toContain("You are a specialized SQL query generation assistant for PostgreSQL SQL.");
+    expect(request.normalized!.system).toContain('Always use the table name "data"');
   });
 
   it("keeps a code fence the model wrapped the query in", async () => {

@@ -3,6 +3,10 @@ import { generateText, Output } from "ai";
 import { z } from "zod";
 import { messageOf, resolveModel, type ModelResolver } from "../model";
 import { SQL_SYSTEM_PROMPT } from "../prompts/sqlPrompt";
+import { POSTGRES_SQL_SYSTEM_PROMPT } from "../prompts/postgresSqlPrompt";
+
+/** Where the query will run: the host's table engine, or a PostgreSQL server holding the table. */
+export type SqlDialect = "duckdb" | "postgresql";
 
 export interface TableSchema {
   /** Catalogue id; not sent to the model. */
@@ -38,7 +42,7 @@ export function sqlUserPrompt(schema: TableSchema, request: string): string {
 export async function generateSql(
   schema: TableSchema,
   request: string,
-  options: { resolveModel?: ModelResolver; signal?: AbortSignal } = {},
+  options: { resolveModel?: ModelResolver; signal?: AbortSignal; dialect?: SqlDialect } = {},
 ): Promise<SqlGenerationResult> {
   const model = request.trim() === "" ? null : await resolveModel(options.resolveModel).catch(() => null);
   if (!model) {
@@ -49,7 +53,7 @@ export async function generateSql(
     console.log("Generating SQL query for:", request);
     const { output } = await generateText({
       model,
-      instructions: SQL_SYSTEM_PROMPT,
+      instructions: options.dialect === "postgresql" ? POSTGRES_SQL_SYSTEM_PROMPT : SQL_SYSTEM_PROMPT,
       prompt: sqlUserPrompt(schema, request),
       output: Output.object({ schema: answerSchema, name: "response" }),
       temperature: 0.3,

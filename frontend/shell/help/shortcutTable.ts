@@ -21,6 +21,7 @@ export const SHORTCUT_GROUPS: readonly { title: string; rows: readonly ShortcutR
       { action: "Prev page", key: "[" },
       { action: "Next page", key: "]" },
       { action: "Copy rows", key: "C" },
+      { action: "Find in table", key: "F" },
       { action: "Split CSV", key: "D" },
       { action: "SQL with AI", key: "K" },
       { action: "Export CSV", key: "S" },

@@ -1,19 +1,36 @@
 // The shared, virtualised table grid: sticky header, row numbers, number
 // columns right-aligned (header, values and null alike), null in muted
 // italics, long cells cut with the full text as a tooltip. Only the rows and
-// columns in view are in the document.
+// columns in view are in the document. Headers can be resized by their edge;
+// the table screen adds sorting, filtering and profiling from the headers, a
+// cell selection and search highlights.
 //
 // Paging a table replaces every row at once, so the grid is built to make that
 // cheap: rows are fixed-size flex strips (no grid-template to resolve per row),
 // each one contained so its layout never reaches its neighbours, memoised so
-// anything but new data or a scroll into new columns leaves them alone, and
-// column widths keep their identity while they do not change.
+// anything but new data, a scroll into new columns or a change of the
+// selection on that row leaves them alone, and column widths keep their
+// identity while they do not change.
 import { useVirtualizer, type VirtualItem } from "@tanstack/react-virtual";
-import { EyeOff } from "lucide-react";
-import { memo, useCallback, useMemo, useRef, type CSSProperties } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
 import { cn } from "../../ui/cn";
 import { cellText, columnWidth, isNumberColumn, type GridCell } from "./cellFormat";
+import { fitWidth } from "./columnSizing";
+import { GridHeaderCell, type ColumnTools } from "./GridHeaderCell";
 import { GridHoverText } from "./GridHoverText";
+import { rangeOf, type CellPosition, type Selection } from "./selection";
+import { cellMatches } from "./tableSearch";
+import type { PointerAction } from "./useCellSelection";
+
+/** The table screen's cell selection; rows are counted in the whole view, so `rows[0]` is row `firstRowNumber - 1`. */
+export interface GridCellSelection {
+  selection: Selection | null;
+  onPointer(cell: CellPosition, action: PointerAction): void;
+  /** A key pressed in the grid; true when it was the selection's. */
+  onKey(e: KeyboardEvent): boolean;
+  /** Enter or a double-click: show the cell's whole value. */
+  onOpenCell(cell: CellPosition): void;
+}
 
 export interface DataTableViewProps {
   columns: readonly string[];
@@ -23,6 +40,11 @@ export interface DataTableViewProps {
   firstRowNumber?: number;
   /** Shows a "Hide column" button on each header. */
   onHideColumn?(column: string): void;
+  /** Sort, filter and profile from the headers. */
+  columnTools?: ColumnTools;
+  cellSelection?: GridCellSelection;
+  /** Search text: cells of the page that hold it are marked. */
+  highlight?: string;
   /** Shown in place of the rows when there are none. */
   emptyText?: string;
   ariaLabel?: string;
@@ -44,8 +66,11 @@ interface ColumnLooks {
 
 const sameList = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((v, i) => v === b[i]);
 
-/** Column widths that only grow while the grid lives, so paging does not make columns jump; and each column's alignment. */
-function useColumnLooks(columns: readonly string[], rows: DataTableViewProps["rows"]): ColumnLooks {
+/**
+ * Column widths that only grow while the grid lives, so paging does not make columns jump, unless the user set a
+ * width (dragged or fitted), which then stays; and each column's alignment.
+ */
+function useColumnLooks(columns: readonly string[], rows: DataTableViewProps["rows"], userWidths: Readonly<Record<string, number>>): ColumnLooks {
   const known = useRef(new Map<string, number>());
   const previous = useRef<ColumnLooks>({ widths: [], numeric: [] });
   return useMemo(() => {
@@ -54,33 +79,47 @@ function useColumnLooks(columns: readonly string[], rows: DataTableViewProps["ro
     const widths = columns.map((c, i) => {
       const width = Math.max(known.current.get(c) ?? 0, columnWidth(c, values[i]));
       known.current.set(c, width);
-      return width;
+      return userWidths[c] ?? width;
     });
     const numeric = values.map(isNumberColumn);
     // The same looks keep the same arrays, so memoised rows see nothing new.
     const before = previous.current;
     if (!sameList(widths, before.widths) || !sameList(numeric, before.numeric)) previous.current = { widths, numeric };
     return previous.current;
-  }, [columns, rows]);
+  }, [columns, rows, userWidths]);
 }
 
 /** Row numbers are grouped like the status line ("1,001"). */
 const rowNumber = (n: number) => n.toLocaleString("en-US");
+
+/** The cell under a pointer event: its row on the page and its column, or null off the cells. */
+function cellAt(target: EventTarget | null): { pageRow: number; column: number } | null {
+  if (!(target instanceof Element)) return null;
+  const cell = target.closest("[role=gridcell]");
+  const row = cell?.closest("[data-row]");
+  if (!cell || !row) return null;
+  return { pageRow: Number((row as HTMLElement).dataset.row), column: Number(cell.getAttribute("aria-colindex")) - 2 };
+}
 
 export const DataTableView = memo(function DataTableView({
   columns,
   rows,
   firstRowNumber = 1,
   onHideColumn,
+  columnTools,
+  cellSelection,
+  highlight,
   emptyText = "No data available",
   ariaLabel,
   className,
 }: DataTableViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
-  const { widths, numeric } = useColumnLooks(columns, rows);
+  const [userWidths, setUserWidths] = useState<Record<string, number>>({});
+  const { widths, numeric } = useColumnLooks(columns, rows, userWidths);
   const numberWidth = Math.max(NUMBER_COLUMN, rowNumber(firstRowNumber + rows.length).length * 8 + 20);
   const totalWidth = numberWidth + widths.reduce((a, b) => a + b, 0);
   const getScrollElement = useCallback(() => scrollRef.current, []);
+  const firstRow = firstRowNumber - 1;
 
   const rowVirtualizer = useVirtualizer({
     count: rows.length,
@@ -88,6 +127,7 @@ export const DataTableView = memo(function DataTableView({
     estimateSize: () => ROW_HEIGHT,
     overscan: 6,
     initialRect: INITIAL_RECT,
+    scrollPaddingStart: HEADER_HEIGHT,
   });
   // A new key function whenever the widths change makes the virtualiser lay the columns out again.
   const columnKey = useCallback((i: number) => `${columns[i]}\u0000${widths[i]}`, [columns, widths]);
@@ -98,6 +138,7 @@ export const DataTableView = memo(function DataTableView({
     estimateSize: (i) => widths[i] ?? NUMBER_COLUMN,
     getItemKey: columnKey,
     paddingStart: numberWidth,
+    scrollPaddingStart: numberWidth,
     overscan: 2,
     initialRect: INITIAL_RECT,
   });
@@ -107,6 +148,65 @@ export const DataTableView = memo(function DataTableView({
     [columns, numeric, shownColumns, numberWidth, totalWidth],
   );
 
+  // Resizing: the latest rows are read at the double-click, so the handlers keep their identity.
+  const rowsRef = useRef(rows);
+  rowsRef.current = rows;
+  const columnsRef = useRef(columns);
+  columnsRef.current = columns;
+  const onResize = useCallback((column: string, width: number) => setUserWidths((w) => ({ ...w, [column]: width })), []);
+  const onFit = useCallback((column: string) => {
+    const at = columnsRef.current.indexOf(column);
+    if (at >= 0) setUserWidths((w) => ({ ...w, [column]: fitWidth(column, rowsRef.current.map((r) => r[at])) }));
+  }, []);
+
+  // The focused cell is kept in view as the keys move it.
+  const selection = cellSelection?.selection ?? null;
+  const focusRow = selection ? selection.focus.row - firstRow : -1;
+  const focusColumn = selection?.focus.column ?? -1;
+  useEffect(() => {
+    if (focusRow >= 0 && focusRow < rows.length) rowVirtualizer.scrollToIndex(focusRow, { align: "auto" });
+    if (focusColumn >= 0 && focusColumn < columns.length) columnVirtualizer.scrollToIndex(focusColumn, { align: "auto" });
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a move of the focus scrolls
+  }, [focusRow, focusColumn, rows]);
+
+  const dragging = useRef(false);
+  useEffect(() => {
+    const stop = () => (dragging.current = false);
+    window.addEventListener("mouseup", stop);
+    return () => window.removeEventListener("mouseup", stop);
+  }, []);
+  const pointer = cellSelection
+    ? {
+        onMouseDown(e: MouseEvent) {
+          const at = cellAt(e.target);
+          if (!at || e.button !== 0) return;
+          // A spreadsheet's press: no text selection, the grid takes the keys.
+          e.preventDefault();
+          scrollRef.current?.focus({ preventScroll: true });
+          dragging.current = true;
+          cellSelection.onPointer({ row: firstRow + at.pageRow, column: at.column }, e.shiftKey ? "extend" : "click");
+        },
+        onMouseOver(e: MouseEvent) {
+          if (!dragging.current || (e.buttons & 1) === 0) return;
+          const at = cellAt(e.target);
+          if (at) cellSelection.onPointer({ row: firstRow + at.pageRow, column: at.column }, "extend");
+        },
+        onDoubleClick(e: MouseEvent) {
+          const at = cellAt(e.target);
+          if (at) cellSelection.onOpenCell({ row: firstRow + at.pageRow, column: at.column });
+        },
+        onKeyDown(e: KeyboardEvent) {
+          if (e.target !== scrollRef.current) return;
+          if (e.key === "Enter" && selection) {
+            e.preventDefault();
+            cellSelection.onOpenCell(selection.focus);
+          } else if (cellSelection.onKey(e)) e.preventDefault();
+        },
+      }
+    : {};
+  const range = selection ? rangeOf(selection) : null;
+  const search = highlight?.trim() ? highlight : undefined;
+
   return (
     <div
       ref={scrollRef}
@@ -114,17 +214,38 @@ export const DataTableView = memo(function DataTableView({
       aria-label={ariaLabel}
       aria-rowcount={rows.length + 1}
       aria-colcount={columns.length + 1}
-      className={cn("relative min-h-0 overflow-auto bg-background text-[13px] tabular-nums", className)}
+      aria-multiselectable={cellSelection ? true : undefined}
+      tabIndex={cellSelection ? 0 : undefined}
+      className={cn("relative min-h-0 overflow-auto bg-background text-[13px] tabular-nums outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-inset", className)}
+      {...pointer}
     >
       <div style={{ width: totalWidth, minWidth: "100%" }}>
-        <HeaderRow layout={layout} onHideColumn={onHideColumn} />
+        <HeaderRow layout={layout} tools={columnTools} onHideColumn={onHideColumn} onResize={onResize} onFit={onFit} />
         {rows.length === 0 ? (
           <div className="px-4 py-8 text-center text-muted-foreground">{emptyText}</div>
         ) : (
           <div className="relative" style={{ height: rowVirtualizer.getTotalSize() }}>
-            {rowVirtualizer.getVirtualItems().map((item) => (
-              <GridRow key={item.key} index={item.index} top={item.start} number={firstRowNumber + item.index} row={rows[item.index]} layout={layout} />
-            ))}
+            {rowVirtualizer.getVirtualItems().map((item) => {
+              const absolute = firstRow + item.index;
+              const picked =
+                range && absolute >= range.top && absolute <= range.bottom
+                  ? { left: range.left, right: range.right, focus: selection && selection.focus.row === absolute ? selection.focus.column : -1 }
+                  : null;
+              return (
+                <GridRow
+                  key={item.key}
+                  index={item.index}
+                  top={item.start}
+                  number={firstRowNumber + item.index}
+                  row={rows[item.index]}
+                  layout={layout}
+                  pickedLeft={picked?.left ?? -1}
+                  pickedRight={picked?.right ?? -1}
+                  focusColumn={picked?.focus ?? -1}
+                  highlight={search}
+                />
+              );
+            })}
           </div>
         )}
       </div>
@@ -144,7 +265,15 @@ interface ColumnLayout {
   totalWidth: number;
 }
 
-const HeaderRow = memo(function HeaderRow({ layout, onHideColumn }: { layout: ColumnLayout; onHideColumn?: (column: string) => void }) {
+interface HeaderRowProps {
+  layout: ColumnLayout;
+  tools?: ColumnTools;
+  onHideColumn?: (column: string) => void;
+  onResize(column: string, width: number): void;
+  onFit(column: string): void;
+}
+
+const HeaderRow = memo(function HeaderRow({ layout, tools, onHideColumn, onResize, onFit }: HeaderRowProps) {
   return (
     <div
       role="row"
@@ -155,39 +284,26 @@ const HeaderRow = memo(function HeaderRow({ layout, onHideColumn }: { layout: Co
       <div
         role="columnheader"
         aria-colindex={1}
-        className="sticky left-0 z-10 flex flex-none items-center justify-end border-r border-border bg-surface px-2 text-muted-foreground"
+        className="sticky left-0 z-20 flex flex-none items-center justify-end border-r border-border bg-surface px-2 text-muted-foreground"
         style={{ width: layout.numberWidth }}
       >
         #
       </div>
       {layout.lead > 0 && <div aria-hidden className="flex-none" style={{ width: layout.lead }} />}
-      {layout.shown.map((item) => {
-        const column = layout.columns[item.index];
-        return (
-          <div
-            role="columnheader"
-            key={item.key}
-            aria-colindex={item.index + 2}
-            className="group flex min-w-0 flex-none items-center gap-1 border-r border-border px-2"
-            style={{ width: item.size }}
-          >
-            <span className={cn("min-w-0 flex-1 truncate", layout.numeric[item.index] && "text-right")} data-hover-text={column} data-hover-when-cut="">
-              {column}
-            </span>
-            {onHideColumn && (
-              <button
-                type="button"
-                aria-label={`Hide column ${column}`}
-                data-hover-text="Hide column"
-                onClick={() => onHideColumn(column)}
-                className="invisible flex size-5 shrink-0 items-center justify-center rounded text-muted-foreground outline-none group-hover:visible hover:bg-hover hover:text-foreground focus-visible:visible focus-visible:ring-2 focus-visible:ring-ring"
-              >
-                <EyeOff aria-hidden className="size-3.5" />
-              </button>
-            )}
-          </div>
-        );
-      })}
+      {layout.shown.map((item) => (
+        // Keyed by the column alone: a header whose width changes under a drag stays the same element.
+        <GridHeaderCell
+          key={layout.columns[item.index]}
+          column={layout.columns[item.index]}
+          index={item.index}
+          width={item.size}
+          numeric={layout.numeric[item.index]}
+          tools={tools}
+          onHideColumn={onHideColumn}
+          onResize={onResize}
+          onFit={onFit}
+        />
+      ))}
     </div>
   );
 });
@@ -198,6 +314,11 @@ interface GridRowProps {
   number: number;
   row: readonly GridCell[];
   layout: ColumnLayout;
+  /** The selected columns on this row (-1 when none), and the focused one; plain numbers keep the memo cheap. */
+  pickedLeft: number;
+  pickedRight: number;
+  focusColumn: number;
+  highlight?: string;
 }
 
 // Fixed size and strict containment: a row's layout and paint stay inside its own box.
@@ -212,7 +333,7 @@ const rowStyle = (top: number, width: number): CSSProperties => ({
 // One element per cell: the text is cut by the cell itself, and numbers align by text-align.
 const CELL = "flex-none truncate border-r border-border/60 px-2 leading-[27px]";
 
-const GridRow = memo(function GridRow({ index, top, number, row, layout }: GridRowProps) {
+const GridRow = memo(function GridRow({ index, top, number, row, layout, pickedLeft, pickedRight, focusColumn, highlight }: GridRowProps) {
   return (
     <div role="row" aria-rowindex={index + 2} data-row={index} className="absolute top-0 left-0 flex border-b border-border/60 hover:bg-hover/60" style={rowStyle(top, layout.totalWidth)}>
       <div
@@ -228,14 +349,27 @@ const GridRow = memo(function GridRow({ index, top, number, row, layout }: GridR
         const value = row[item.index];
         const text = cellText(value);
         const isNull = value === null || value === undefined;
+        const picked = item.index >= pickedLeft && item.index <= pickedRight;
+        const focused = item.index === focusColumn;
+        const match = highlight !== undefined && !isNull && cellMatches(text, highlight);
         return (
           <div
             role="gridcell"
             key={item.key}
             aria-colindex={item.index + 2}
+            aria-selected={picked || undefined}
+            data-focused={focused || undefined}
+            data-match={match || undefined}
             data-hover-text={isNull ? undefined : text}
             data-hover-when-cut=""
-            className={cn(CELL, layout.numeric[item.index] && "text-right", isNull && "text-muted-foreground italic")}
+            className={cn(
+              CELL,
+              layout.numeric[item.index] && "text-right",
+              isNull && "text-muted-foreground italic",
+              picked && "bg-accent/10",
+              match && "underline decoration-accent decoration-2 underline-offset-2",
+              focused && "outline-2 -outline-offset-2 outline-accent",
+            )}
             style={{ width: item.size }}
           >
             {text}

@@ -15,7 +15,7 @@ export function SplitFileDialog({ open, onOpenChange }: { open: boolean; onOpenC
   const [splitting, setSplitting] = useState(false);
 
   const choose = async () => {
-    const picked = await openDialog({ title: "Select File to Split", filters: [{ name: "CSV Files", extensions: ["csv"] }] }).catch((e) => {
+    const picked = await openDialog({ title: "Select File to Split", filters: [{ name: "CSV Files", extensions: ["csv", "tsv", "tab"] }] }).catch((e) => {
       console.error("Failed to open file dialog:", e);
       return null;
     });

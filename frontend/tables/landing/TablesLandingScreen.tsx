@@ -1,5 +1,5 @@
 // "/tables": the import area and the three ways in.
-import { Database, FolderOpen, Globe, Scissors, Upload, type LucideIcon } from "lucide-react";
+import { Database, FolderOpen, Globe, Scissors, Server, Upload, type LucideIcon } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { ScreenHeader } from "../../ui/ScreenHeader";
@@ -8,6 +8,7 @@ import { startImport } from "../../store/imports";
 import { useUploadStore } from "../../store/useUploadStore";
 import { WorkspaceModal } from "../../ui/WorkspaceModal";
 import { SplitFileDialog } from "./SplitFileDialog";
+import { ConnectDatabaseDialog } from "../databases/ConnectDatabaseDialog";
 
 function ActionCard({ icon: Icon, title, onClick }: { icon: LucideIcon; title: string; onClick(): void }) {
   return (
@@ -29,6 +30,7 @@ export function TablesLandingScreen() {
   const importing = useUploadStore((s) => s.isUploading);
   const [splitOpen, setSplitOpen] = useState(false);
   const [chooseOpen, setChooseOpen] = useState(false);
+  const [connectOpen, setConnectOpen] = useState(false);
   const browse = () => void startImport();
 
   return (
@@ -66,15 +68,17 @@ export function TablesLandingScreen() {
             </Button>
           </section>
 
-          <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
+          <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
             <ActionCard icon={Globe} title="Crawl web data with browser agent" onClick={() => navigate("/chats")} />
             <ActionCard icon={Scissors} title="Split files into chunks" onClick={() => setSplitOpen(true)} />
             <ActionCard icon={Database} title="Analyze tables with SQL agent" onClick={() => setChooseOpen(true)} />
+            <ActionCard icon={Server} title="Connect to database" onClick={() => setConnectOpen(true)} />
           </div>
         </div>
       </div>
 
       <SplitFileDialog open={splitOpen} onOpenChange={setSplitOpen} />
+      <ConnectDatabaseDialog open={connectOpen} onOpenChange={setConnectOpen} />
       <WorkspaceModal open={chooseOpen} onOpenChange={setChooseOpen} title="Choose an option" description="How would you like to start?">
         <div className="flex flex-col gap-2">
           <Button

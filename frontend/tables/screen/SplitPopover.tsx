@@ -5,8 +5,10 @@ import { tableSplitError } from "../workspace/tableActions";
 import { toast } from "sonner";
 
 /** Asks how many files to split into, then hands the count on. */
-export function SplitPopover({ rows, disabled, open, onOpenChange, onSplit, children }: {
+export function SplitPopover({ rows, disabled, open, onOpenChange, onSplit, inView, children }: {
   rows: number;
+  /** The table is sorted or filtered: say that the split takes the whole file. */
+  inView?: boolean;
   disabled: boolean;
   open: boolean;
   onOpenChange(open: boolean): void;
@@ -30,6 +32,7 @@ export function SplitPopover({ rows, disabled, open, onOpenChange, onSplit, chil
           <p className="mt-0.5 text-xs text-muted-foreground">
             Enter the number of files to split into{rows > 0 ? ` (max: ${rows})` : ""}
           </p>
+          {inView && <p className="mt-1 text-xs text-muted-foreground">Splits the whole file as it is: the sort and filters do not apply.</p>}
           <div className="mt-3 flex gap-2">
             <input
               autoFocus

@@ -2,6 +2,8 @@ import { Check } from "lucide-react";
 import { Button } from "../../ui/Button";
 import { cn } from "../../ui/cn";
 import type { UnifiedTable } from "../../store/types";
+import { SheetSwitcher } from "../excel/SheetSwitcher";
+import { EXCEL_KIND } from "../excel/sheets";
 import { formatFileSize, TABLE_TYPE_LABELS, type ColumnType } from "../workspace/tableActions";
 import { WorkspaceModal } from "../../ui/WorkspaceModal";
 
@@ -50,6 +52,7 @@ export function TableInfoDialog({ open, onOpenChange, table, columns, selected, 
             ))}
           </dl>
         </section>
+        {table.table_type === EXCEL_KIND && <SheetSwitcher table={table} onOpened={() => onOpenChange(false)} />}
         <section>
           <div className="mb-1.5 flex items-center justify-between">
             <h3 className="text-xs font-semibold text-muted-foreground uppercase">Schema</h3>

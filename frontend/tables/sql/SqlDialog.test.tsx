@@ -104,7 +104,7 @@ describe("SQL dialog", () => {
     fireEvent.change(request, { target: { value: "how many" } });
     fireEvent.keyDown(request, { key: "Enter", ctrlKey: true });
     await waitFor(() => expect((screen.getByPlaceholderText("SELECT * FROM data WHERE...") as HTMLTextAreaElement).value).toBe("SELECT count(*) FROM data"));
-    expect(generateSql).toHaveBeenCalledWith({ tableId: "table-1", name: "t", columns: ["id", "code"], sampleRows: undefined }, "how many");
+    expect(generateSql).toHaveBeenCalledWith({ tableId: "table-1", name: "t", columns: ["id", "code"], sampleRows: undefined }, "how many", { dialect: undefined });
   });
 
   it("shows the host's error and builds the fix request from it", async () => {

@@ -10,6 +10,7 @@ import { fs } from "../../host/fs";
 import { saveDialog } from "../../host/dialogs";
 import { paths } from "../../host/paths";
 import type { CellValue } from "../../host/tables";
+import { remoteDatabases } from "../../host/remoteDatabases";
 import { shortcutLabel } from "../../ui/shortcuts";
 import { useChatStore } from "../../store/useChatStore";
 import { useCurrentTableStore } from "../../store/useCurrentTableStore";
@@ -25,6 +26,8 @@ export interface SqlTableSchema {
   name: string;
   columns: string[];
   sampleRows: CellValue[][];
+  /** "postgresql" for a table in a database server, where the query runs. */
+  dialect?: "duckdb" | "postgresql";
 }
 
 export interface SqlDialogProps {
@@ -42,6 +45,8 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
   const [sql, setSql] = useState("");
   const [isGenerating, setGenerating] = useState(false);
   const [isExecuting, setExecuting] = useState(false);
+  // A query on a database server runs under this id, so Stop can cancel it there.
+  const runningQuery = useRef<string | null>(null);
   const [isFixing, setFixing] = useState(false);
   const [isCreatingTable, setCreatingTable] = useState(false);
   const [includeSampleRows, setIncludeSampleRows] = useState(true);
@@ -72,6 +77,7 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
       const answer = await generateSql(
         { tableId: tableSchema.tableId, name: tableSchema.name, columns: tableSchema.columns, sampleRows: includeSampleRows ? tableSchema.sampleRows : undefined },
         request,
+        { dialect: tableSchema.dialect },
       );
       if (!answer.query) {
         toast.error("Failed to generate SQL query", { description: answer.error?.message || "Please try rephrasing your request" });
@@ -96,7 +102,9 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
     setResult(null);
     setExecuting(true);
     try {
-      const answer = await runQuery(appRunQueryDeps, tableSchema.tableId, sql);
+      const queryId = `query-${Date.now()}-${Math.random().toString(36).slice(2, 8)}`;
+      runningQuery.current = tableSchema.dialect === "postgresql" ? queryId : null;
+      const answer = await runQuery(appRunQueryDeps, tableSchema.tableId, sql, { queryId });
       setResult(answer);
       const chatId = useChatStore.getState().currentChatId;
       if (chatId) {
@@ -271,6 +279,11 @@ export function SqlDialog({ open, onOpenChange, tableSchema }: SqlDialogProps) {
                   <Play aria-hidden className="size-3.5" />
                   {isExecuting ? "Running..." : "Execute"}
                 </Button>
+                {isExecuting && runningQuery.current && (
+                  <Button variant="secondary" className="ml-2" onClick={() => void remoteDatabases.cancelQuery(runningQuery.current ?? "")}>
+                    Stop
+                  </Button>
+                )}
               </div>
 
               {error && (

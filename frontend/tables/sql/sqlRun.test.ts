@@ -1,3 +1,5 @@
+// @vitest-environment jsdom
+import { rememberSheet } from "../excel/sheets";
 import { describe, expect, it } from "vitest";
 import type { UnifiedTable } from "../../store/types";
 import { defaultSavePath, fixRequest, formatExecutionTime, openFullResult, parseResultCsv, resultFileCsv, resultsTitle, runQuery, type RunQueryDeps } from "./sqlRun";
@@ -19,6 +21,7 @@ const table = (over: Partial<UnifiedTable>): UnifiedTable => ({
 
 function deps(entry: UnifiedTable | null, snapshot: { columns: string[]; rows: unknown[][] } | null = null) {
   const sent: { csvData: string | null; inputPath: string | null; sql: string }[] = [];
+  const remote: { table: string; sql: string; queryId?: string }[] = [];
   const d: RunQueryDeps = {
     countRows: async () => {
       throw new Error("no full-result file was written");
@@ -30,15 +33,28 @@ function deps(entry: UnifiedTable | null, snapshot: { columns: string[]; rows: u
       sent.push(args);
       return { csvData: "n,id,big,at\n1,00123,9007199254740993,2024-01-02T03:04:05\n\n2,,x,\n", outputPath: null, executionTime: 3.5 };
     },
+    executeRemoteSql: async (t, sql, queryId) => {
+      remote.push({ table: t.name, sql, queryId });
+      return { csvData: "grp,n\n0,58823\n", outputPath: null, executionTime: 7 };
+    },
   };
-  return { d, sent };
+  return { d, sent, remote };
 }
 
 describe("running a query", () => {
-  it.each(["local_csv", "local_parquet", "local_json", "local_jsonl"])("reads a %s table from its file", async (kind) => {
+  it.each(["local_csv", "local_excel", "local_parquet", "local_json", "local_jsonl"])("reads a %s table from its file", async (kind) => {
     const { d, sent } = deps(table({ table_type: kind, filepath: `/data/t.${kind}` }));
     await runQuery(d, "table-1", "SELECT * FROM data");
     expect(sent).toEqual([{ csvData: null, inputPath: `/data/t.${kind}`, sql: "SELECT * FROM data" }]);
+  });
+
+  it("runs a remote_database table's query on its server, not in the table engine", async () => {
+    const { d, sent, remote } = deps(table({ table_type: "remote_database", name: "public.big", database_id: "db-1", filepath: null }));
+    const result = await runQuery(d, "table-1", "SELECT grp, count(*) AS n FROM data GROUP BY grp", { queryId: "q-1" });
+    expect(sent).toEqual([]);
+    // Under the id the dialog's Stop cancels it by.
+    expect(remote).toEqual([{ table: "public.big", sql: "SELECT grp, count(*) AS n FROM data GROUP BY grp", queryId: "q-1" }]);
+    expect(result).toMatchObject({ columns: ["grp", "n"], rows: [["0", "58823"]], totalRows: 1, executionTime: 7 });
   });
 
   it("sends a snapshot as CSV text with CRLF line ends, quoting only where needed", async () => {
@@ -74,12 +90,21 @@ describe("running a query", () => {
     expect((await runQuery(d, "table-1", "SELECT 1")).totalRows).toBe(2);
   });
 
+  it("reads a workbook entry's own sheet, and the first sheet without naming it", async () => {
+    rememberSheet("table-2", "Zweite");
+    const second = deps(table({ id: "table-2", table_type: "local_excel", filepath: "/data/b.xlsx" }));
+    await runQuery(second.d, "table-2", "SELECT 1");
+    expect(second.sent).toEqual([{ csvData: null, inputPath: "/data/b.xlsx", sql: "SELECT 1", sheet: "Zweite" }]);
+    const first = deps(table({ id: "table-3", table_type: "local_excel", filepath: "/data/b.xlsx" }));
+    await runQuery(first.d, "table-3", "SELECT 1");
+    expect(first.sent).toEqual([{ csvData: null, inputPath: "/data/b.xlsx", sql: "SELECT 1" }]);
+  });
+
   it.each([
     ["no database", { isDatabaseReady: () => false }, "Database not initialized"],
     ["no entry", { findTable: async () => null }, "Table not found"],
     ["a file table without its file record", { findTable: async () => table({ filepath: null }) }, "File path not found for file-based table"],
     ["a snapshot entry whose snapshot is gone", { findTable: async () => table({ table_type: "table_data" }) }, "Table data not found"],
-    ["an Excel table (no reader for it)", { findTable: async () => table({ table_type: "local_excel" }) }, "Table data not found"],
   ])("fails for %s", async (_, override, message) => {
     const { d, sent } = deps(table({}));
     await expect(runQuery({ ...d, ...override } as RunQueryDeps, "table-1", "SELECT 1")).rejects.toThrow(message);

@@ -5,6 +5,7 @@
 import Papa from "papaparse";
 import type { SqlExecutionResult } from "../../host/tables";
 import type { TableType, UnifiedTable } from "../../store/types";
+import { sheetArgument } from "../excel/sheets";
 import { csvFileName, toCsv } from "../workspace/csvText";
 
 export interface QueryResult {
@@ -18,31 +19,38 @@ export interface QueryResult {
 }
 
 /** Kinds the host reads from their own file; everything else is a snapshot held in the database. */
-const FILE_KINDS: readonly (TableType | string)[] = ["local_csv", "local_parquet", "local_json", "local_jsonl"];
+const FILE_KINDS: readonly (TableType | string)[] = ["local_csv", "local_excel", "local_parquet", "local_json", "local_jsonl"];
 
 export interface RunQueryDeps {
   isDatabaseReady(): boolean;
   findTable(id: string): Promise<UnifiedTable | null>;
   findSnapshot(id: string): Promise<{ columns: string[]; rows: unknown[][] } | null>;
-  executeSql(args: { csvData: string | null; inputPath: string | null; sql: string }): Promise<SqlExecutionResult>;
+  executeSql(args: { csvData: string | null; inputPath: string | null; sql: string; sheet?: string }): Promise<SqlExecutionResult>;
+  /** Runs the query on the server that holds a "remote_database" table. */
+  executeRemoteSql(table: UnifiedTable, sql: string, queryId?: string): Promise<SqlExecutionResult>;
   /** The row count of the host's full-result file. */
   countRows(path: string): Promise<number>;
 }
 
-export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string): Promise<QueryResult> {
+/** `queryId` names a query on a database server, so that it can be cancelled there. */
+export async function runQuery(deps: RunQueryDeps, tableId: string, sql: string, options: { queryId?: string } = {}): Promise<QueryResult> {
   if (!deps.isDatabaseReady()) throw new Error("Database not initialized");
   const table = await deps.findTable(tableId);
   if (!table) throw new Error("Table not found");
-  let source: { csvData: string | null; inputPath: string | null };
+  if (table.table_type === "remote_database") return resultOf(deps, await deps.executeRemoteSql(table, sql, options.queryId));
+  let source: { csvData: string | null; inputPath: string | null; sheet?: string };
   if (FILE_KINDS.includes(table.table_type)) {
     if (!table.filepath) throw new Error("File path not found for file-based table");
-    source = { csvData: null, inputPath: table.filepath };
+    source = { csvData: null, inputPath: table.filepath, ...sheetArgument(table) };
   } else {
     const snapshot = await deps.findSnapshot(tableId);
     if (!snapshot) throw new Error("Table data not found");
     source = { csvData: toCsv(snapshot.columns, snapshot.rows as never, { lineEnd: "\r\n" }), inputPath: null };
   }
-  const answer = await deps.executeSql({ ...source, sql });
+  return resultOf(deps, await deps.executeSql({ ...source, sql }));
+}
+
+async function resultOf(deps: RunQueryDeps, answer: SqlExecutionResult): Promise<QueryResult> {
   const parsed = parseResultCsv(answer.csvData);
   const outputPath = answer.outputPath ?? null;
   return { ...parsed, totalRows: outputPath ? await totalOf(deps, outputPath, parsed.rows.length) : parsed.rows.length, outputPath, executionTime: answer.executionTime };

@@ -9,7 +9,7 @@ export interface DropEvent {
   paths?: string[];
 }
 
-export const DROP_EXTENSIONS = ["csv", "json", "jsonl", "parquet"];
+export const DROP_EXTENSIONS = ["csv", "tsv", "tab", "json", "jsonl", "parquet", "xls", "xlsx"];
 export const SUPPORTED_FORMATS = "Supported formats: CSV, JSON, JSONL, Parquet";
 
 export interface DropDeps {

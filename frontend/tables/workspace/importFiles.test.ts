@@ -102,11 +102,28 @@ describe("importing files", () => {
       log: ["busy: true", "success: Imported: big.json", "success: Imported: small.csv", "reload", "navigate: /tables/table-1", "offer: big.json", "busy: false"],
     },
     {
-      name: "an Excel file is refused at once, the other files imported",
-      scenario: { paths: ["/in/sheet.XLSX", "/in/a.csv"] },
+      name: "tab-separated files (.tsv, .tab) are catalogued as CSV tables",
+      scenario: { paths: ["/in/zips.tsv", "/in/Movies.TAB"] },
+      entries: [{ name: "zips.tsv", kind: "local_csv" }, { name: "Movies.TAB", kind: "local_csv" }],
+      files: [{ path: "/in/zips.tsv" }, { path: "/in/Movies.TAB" }],
+      log: ["busy: true", "success: Imported: zips.tsv", "success: Imported: Movies.TAB", "reload", "navigate: /tables/table-1", "busy: false"],
+    },
+    {
+      name: "a workbook becomes the entry of its first sheet, named after the file and the sheet",
+      scenario: { paths: ["/in/sheet.XLSX"], metadata: { "/in/sheet.XLSX": { sheets: ["Erste", "Zweite"], sheet: "Erste" } } },
+      entries: [{ name: "sheet.XLSX — Erste", kind: "local_excel", columnNames: ["a", "b"], numRows: 3 }],
+      files: [{ path: "/in/sheet.XLSX", size: 10, modifiedAt: 1704067200500 }],
+      log: ["busy: true", "success: Imported: sheet.XLSX", "reload", "navigate: /tables/table-1", "busy: false"],
+    },
+    {
+      name: "a workbook that cannot be read is reported and not catalogued, the other files imported",
+      scenario: {
+        paths: ["/in/locked.xlsx", "/in/a.csv"],
+        metadata: { "/in/locked.xlsx": new Error("Failed to read Excel file: the workbook is password-protected") },
+      },
       entries: [{ name: "a.csv", kind: "local_csv" }],
       files: [{ path: "/in/a.csv" }],
-      log: ["busy: true", "error: Excel file reading not yet supported", "success: Imported: a.csv", "reload", "busy: false"],
+      log: ["busy: true", "error: Failed to import locked.xlsx", "success: Imported: a.csv", "reload", "busy: false"],
     },
     {
       name: "a file imported before selects its entry and makes no second one",

@@ -2,12 +2,16 @@
 // converting non-UTF-8 CSV text and offering JSON Lines for big JSON files.
 import type { ConversionResult, EncodingInfo, FileMetadata } from "../../host/tables";
 import type { TableType } from "../../store/types";
+import { excelEntryName } from "../excel/sheets";
 
-export const IMPORT_EXTENSIONS = ["csv", "xls", "xlsx", "parquet", "json", "jsonl"] as const;
+// Tab-separated files (.tsv, .tab) are read as CSV with a tab separator; the engine picks it by the extension.
+export const IMPORT_EXTENSIONS = ["csv", "tsv", "tab", "xls", "xlsx", "parquet", "json", "jsonl"] as const;
 export const JSONL_OFFER_ROWS = 100_000;
 
 const KIND_BY_EXTENSION: Record<string, TableType> = {
   csv: "local_csv",
+  tsv: "local_csv",
+  tab: "local_csv",
   xls: "local_excel",
   xlsx: "local_excel",
   parquet: "local_parquet",
@@ -98,11 +102,6 @@ export async function importFiles(deps: ImportDeps, given?: string[]): Promise<s
         deps.notify.error(`Unsupported file type: ${name}`);
         continue;
       }
-      // No reader for workbooks yet: an entry would only ever say "0 rows · 0 columns".
-      if (kind === "local_excel") {
-        deps.notify.error("Excel file reading not yet supported", { description: name });
-        continue;
-      }
       // The same file again selects the entry it already has.
       const existing = await deps.catalogue.findByPath(path);
       if (existing) {
@@ -128,9 +127,16 @@ export async function importFiles(deps: ImportDeps, given?: string[]): Promise<s
         metadata = await deps.host.getFileMetadata(finalPath);
       } catch (error) {
         console.error("Could not get file metadata:", error);
+        // A workbook that cannot be read would be an entry that never opens: say why instead.
+        if (kind === "local_excel") {
+          deps.notify.error(`Failed to import ${name}`, { description: error instanceof Error ? error.message : String(error) });
+          continue;
+        }
       }
 
-      const id = await deps.catalogue.createEntry(name, kind, {
+      // A workbook's entry is its first sheet, named after it; the others are opened from the table's details.
+      const entryName = kind === "local_excel" && metadata.sheet ? excelEntryName(name, metadata.sheet) : name;
+      const id = await deps.catalogue.createEntry(entryName, kind, {
         columnNames: metadata.column_names.length > 0 ? metadata.column_names : undefined,
         numRows: metadata.num_rows > 0 ? metadata.num_rows : undefined,
       });

@@ -99,9 +99,15 @@ describe("files dropped on the window", () => {
       log: ["Unsupported file type: notes.txt | Supported formats: CSV, JSON, JSONL, Parquet", "navigate /tables"],
     },
     {
-      name: "several rejected files are counted",
-      paths: ["/in/a.txt", "/in/b.xlsx", "/in/c.jsonl"],
-      imports: [["/in/c.jsonl"]],
+      name: "tab-separated files are taken like CSV",
+      paths: ["/in/zips.tsv", "/in/movies.tab"],
+      imports: [["/in/zips.tsv", "/in/movies.tab"]],
+      log: ["navigate /tables"],
+    },
+    {
+      name: "several rejected files are counted; workbooks are accepted",
+      paths: ["/in/a.txt", "/in/b.xlsx", "/in/c.jsonl", "/in/d.doc", "/in/e.XLS"],
+      imports: [["/in/b.xlsx", "/in/c.jsonl", "/in/e.XLS"]],
       log: ["2 unsupported files ignored | Supported formats: CSV, JSON, JSONL, Parquet", "navigate /tables"],
     },
   ])("$name", async ({ paths, imports, log }) => {

@@ -66,6 +66,16 @@ describe("fetch queue", () => {
     expect(await second).toBe(await first);
   });
 
+  it("names a workbook's sheet in the request only when the source has one", async () => {
+    const host = new FakeHost();
+    const cache = new PageCache({ fetchPage: host.fetchPage });
+    void cache.fetch(key(1), "high", { filepath: "/data/b.xlsx", sheet: "Zweite" });
+    expect(host.calls[0]).toEqual({ filepath: "/data/b.xlsx", page: 1, pageSize: 100, columnNames: ["a", "b"], sheet: "Zweite" });
+    await host.answer(1);
+    void cache.fetch(key(2), "high", { filepath: "/data/b.xlsx" });
+    expect(host.calls[1]).toEqual({ filepath: "/data/b.xlsx", page: 2, pageSize: 100, columnNames: ["a", "b"] });
+  });
+
   it("hands a failure to every waiter and goes on with the next request", async () => {
     const host = new FakeHost();
     const cache = new PageCache({ fetchPage: host.fetchPage });

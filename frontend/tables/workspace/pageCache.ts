@@ -4,18 +4,13 @@
 // A request stays in the queue while its fetch runs, so a caller asking for
 // the same page meanwhile joins it instead of fetching twice; a request put in
 // front of it meanwhile stays queued when it is removed.
-import type { TableData } from "../../host/tables";
+import type { TableData, TableDataRequest, TableView } from "../../host/tables";
 import { pageKeyText, type PageKey } from "./pageKey";
 
 export type Priority = "high" | "low";
 
-export interface PageFetch {
-  filepath: string;
-  page: number;
-  pageSize: number;
-  totalRows?: number;
-  columnNames: string[];
-}
+/** One page request to the host: a file or a chat table's rows, in a view or as they are. */
+export type PageFetch = TableDataRequest & { columnNames: string[] };
 
 export type PageFetcher = (request: PageFetch) => Promise<TableData>;
 
@@ -35,17 +30,20 @@ export interface QueuedFetch {
   key: PageKey;
   keyText: string;
   priority: Priority;
-  filepath: string;
-  totalRows?: number;
+  source: FetchSource;
   columnNames: string[];
+  sheet?: string;
   waiters: Waiter[];
 }
 
-export interface FetchSource {
-  filepath: string;
-  /** The catalogue's row count; omitted when the catalogue has none. */
+export type FetchSource = ({ filepath: string; csvData?: undefined } | { csvData: string; filepath?: undefined }) & {
+  /** The catalogue's row count; omitted when the catalogue has none or the view filters. */
   totalRows?: number;
-}
+  /** The sheet of a workbook; omitted for the first sheet and for other files. */
+  sheet?: string;
+  /** The sort and filters the pages follow; absent for the table as it is. */
+  view?: TableView;
+};
 
 export interface PageCacheOptions {
   fetchPage: PageFetcher;
@@ -142,9 +140,9 @@ export class PageCache {
         key,
         keyText: text,
         priority,
-        filepath: source.filepath,
-        totalRows: source.totalRows,
+        source,
         columnNames: [...key.columns],
+        sheet: source.sheet,
         waiters: [waiter],
       };
       if (priority === "high") this.queue.unshift(request);
@@ -167,8 +165,11 @@ export class PageCache {
   }
 
   private requestFor(key: PageKey, source: FetchSource): PageFetch {
-    const request: PageFetch = { filepath: source.filepath, page: key.page, pageSize: key.pageSize, columnNames: [...key.columns] };
+    const where = source.filepath !== undefined ? { filepath: source.filepath } : { csvData: source.csvData };
+    const request: PageFetch = { ...where, page: key.page, pageSize: key.pageSize, columnNames: [...key.columns] };
     if (source.totalRows !== undefined && source.totalRows > 0) request.totalRows = source.totalRows;
+    if (source.sheet !== undefined) request.sheet = source.sheet;
+    if (source.view) request.view = source.view;
     return request;
   }
 
@@ -179,7 +180,7 @@ export class PageCache {
       while (this.queue.length > 0) {
         const request = this.queue[0];
         try {
-          const data = await this.fetchPage(this.requestFor(request.key, request));
+          const data = await this.fetchPage(this.requestFor(request.key, request.source));
           this.set(request.key, data);
           for (const w of request.waiters) w.resolve(data);
         } catch (error) {

@@ -1,5 +1,7 @@
-// Which page of which table, with which columns. Two requests for the same
-// columns in another order are the same page: the text form sorts them.
+// Which page of which table, with which columns, in which view. Two requests
+// for the same columns in another order are the same page: the text form sorts
+// them. Each sort or filter is a table of its own: its pages never mix with
+// the plain table's.
 
 export const PAGE_SIZE = 100;
 
@@ -9,12 +11,15 @@ export interface PageKey {
   page: number;
   pageSize: number;
   columns: readonly string[];
+  /** The view's key text (sort, filters, condition); empty or absent for the table as it is. */
+  view?: string;
 }
 
 const byCodeUnit = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
 export function pageKeyText(key: PageKey): string {
-  return JSON.stringify({ tableId: key.tableId, page: key.page, pageSize: key.pageSize, columns: [...key.columns].sort(byCodeUnit) });
+  const base = { tableId: key.tableId, page: key.page, pageSize: key.pageSize, columns: [...key.columns].sort(byCodeUnit) };
+  return JSON.stringify(key.view ? { ...base, view: key.view } : base);
 }
 
 export function pageCount(totalRows: number, pageSize = PAGE_SIZE): number {

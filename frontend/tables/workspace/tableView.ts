@@ -1,8 +1,12 @@
 // What the table screen shows for each table: its current page, the visible
-// columns, the page data and how long it took. Pages of file tables come
-// through the page cache; snapshot pages are cut from the database record.
+// columns, its view (sort and filters), the page data and how long it took.
+// Pages of file tables, and of any table in a view, come through the page
+// cache from the engine; snapshot pages without a view are cut from the
+// database record.
 import { createStore, type StoreApi } from "zustand/vanilla";
-import type { TableData } from "../../host/tables";
+import type { TableData, TableSource, TableView } from "../../host/tables";
+import { viewFilters, viewForEngine, viewKeyText } from "../grid/viewTypes";
+import { toCsv } from "./csvText";
 import { PageCache, type FetchSource } from "./pageCache";
 import { PAGE_SIZE, pageCount, pageKeyText, type PageKey } from "./pageKey";
 import { snapshotPage, type Snapshot } from "./snapshotPage";
@@ -17,6 +21,8 @@ export interface ViewedTable {
   columns: readonly string[];
   /** The catalogue's row count; 0 when unknown. */
   numRows: number;
+  /** The sheet of a workbook; omitted for the first sheet and for other files. */
+  sheet?: string;
 }
 
 export interface PageView {
@@ -32,6 +38,8 @@ export interface TableViewFields {
   selectedColumnsByTable: Record<string, string[]>;
   tableDataByTable: Record<string, TableData>;
   viewByTable: Record<string, PageView>;
+  /** Each table's sort and filters; absent for the table as it is. */
+  tableViewById: Record<string, TableView>;
 }
 
 export interface TableViewActions {
@@ -40,6 +48,12 @@ export interface TableViewActions {
   setSelectedColumns(tableId: string, columns: string[]): void;
   /** The visible columns: the chosen ones, else the catalogue's. */
   visibleColumns(table: ViewedTable): string[];
+  /** A new sort or filter: the view starts again at its first page. */
+  setTableView(tableId: string, view: TableView): void;
+  /** The table as the engine's commands name it: its file, or a chat table's rows as CSV. */
+  sourceOf(table: ViewedTable): Promise<TableSource>;
+  /** A page of the table's view for reading (copying cells across pages), without showing it; cached like any page. */
+  readPage(table: ViewedTable, page: number): Promise<TableData>;
 }
 
 export type TableViewState = TableViewFields & TableViewActions;
@@ -74,11 +88,58 @@ export function createTableViewStore(deps: TableViewDeps): StoreApi<TableViewSta
       }
     };
 
+    // A chat table's rows as CSV text, made once per table and record: every page of a view sends the same text.
+    const snapshotCsv = new Map<string, { snapshot: Snapshot; csv: string }>();
+    const snapshotSource = async (tableId: string): Promise<TableSource> => {
+      const snapshot = await deps.readSnapshot(tableId);
+      const known = snapshotCsv.get(tableId);
+      if (known && known.snapshot === snapshot) return { csvData: known.csv };
+      const csv = toCsv(snapshot.columns, snapshot.rows, { lineEnd: "\r\n" });
+      snapshotCsv.set(tableId, { snapshot, csv });
+      return { csvData: csv };
+    };
+    // A file is named at once, so a page of a file is asked for in the same turn as the click (no await before it).
+    const sourceNow = (table: ViewedTable): TableSource | Promise<TableSource> => {
+      if (table.isSnapshot) return snapshotSource(table.id);
+      if (!table.filepath) throw new Error("No file path available");
+      return { filepath: table.filepath };
+    };
+    const sourceOf = async (table: ViewedTable): Promise<TableSource> => sourceNow(table);
+
+    /** A page of the table in its current view: the cache key, the view for the engine, and where to read it. */
+    const pageOfView = (table: ViewedTable, page: number) => {
+      const tableView = get().tableViewById[table.id];
+      const engineView = viewForEngine(tableView);
+      const key: PageKey = { tableId: table.id, page, pageSize: PAGE_SIZE, columns: get().visibleColumns(table), view: viewKeyText(tableView) };
+      // A count known from the catalogue saves the engine a count, unless the view drops rows.
+      const totalRows = table.numRows > 0 && !viewFilters(engineView) ? table.numRows : undefined;
+      const fetchSource = (): FetchSource | Promise<FetchSource> => {
+        const where = sourceNow(table);
+        // A workbook's sheet goes with every page request; each sheet is an entry of its own, so keys differ anyway.
+        const extra = { totalRows, view: engineView, ...(table.sheet !== undefined ? { sheet: table.sheet } : {}) };
+        return where instanceof Promise ? where.then((w) => ({ ...w, ...extra })) : { ...where, ...extra };
+      };
+      return { key, engineView, fetchSource };
+    };
+
     return {
       currentPageByTable: {},
       selectedColumnsByTable: {},
       tableDataByTable: {},
       viewByTable: {},
+      tableViewById: {},
+
+      setTableView(tableId, view) {
+        set((s) => ({ tableViewById: { ...s.tableViewById, [tableId]: view }, currentPageByTable: { ...s.currentPageByTable, [tableId]: 0 } }));
+      },
+
+      sourceOf: (table) => sourceOf(table),
+
+      async readPage(table, page) {
+        const { key, engineView, fetchSource } = pageOfView(table, page);
+        if (table.isSnapshot && !engineView) return snapshotPage(await deps.readSnapshot(table.id), page, get().selectedColumnsByTable[table.id]);
+        return cache.get(key) ?? cache.fetch(key, "high", await fetchSource());
+      },
 
       visibleColumns(table) {
         const chosen = get().selectedColumnsByTable[table.id];
@@ -93,8 +154,7 @@ export function createTableViewStore(deps: TableViewDeps): StoreApi<TableViewSta
         const page = requested ?? get().currentPageByTable[table.id] ?? 0;
         set((s) => ({ currentPageByTable: { ...s.currentPageByTable, [table.id]: page } }));
         const started = now();
-        const columns = get().visibleColumns(table);
-        const key: PageKey = { tableId: table.id, page, pageSize: PAGE_SIZE, columns };
+        const { key, engineView, fetchSource } = pageOfView(table, page);
         const keyText = pageKeyText(key);
         patchView(table.id, { wantedKey: keyText });
 
@@ -104,7 +164,7 @@ export function createTableViewStore(deps: TableViewDeps): StoreApi<TableViewSta
           if (options.refresh) throw error;
         };
 
-        if (table.isSnapshot) {
+        if (table.isSnapshot && !engineView) {
           patchView(table.id, { loading: true, error: null });
           try {
             const snapshot = await deps.readSnapshot(table.id);
@@ -115,16 +175,20 @@ export function createTableViewStore(deps: TableViewDeps): StoreApi<TableViewSta
           return;
         }
 
-        if (!table.filepath) return failed(new Error("No file path available"));
-        const source: FetchSource = { filepath: table.filepath, totalRows: table.numRows > 0 ? table.numRows : undefined };
         let data: TableData;
+        let source: FetchSource;
         try {
+          // A cached page is shown at once, before anything is awaited.
           const hit = options.refresh ? null : cache.get(key);
           if (hit) {
             data = hit;
             showData(table.id, hit, started);
+            const pending = fetchSource();
+            source = pending instanceof Promise ? await pending : pending;
           } else {
             patchView(table.id, { loading: true, error: null });
+            const pending = fetchSource();
+            source = pending instanceof Promise ? await pending : pending;
             data = options.refresh ? await cache.refetch(key, source) : await cache.fetch(key, "high", source);
             if (!isWanted(table.id, keyText)) return;
             showData(table.id, data, started);

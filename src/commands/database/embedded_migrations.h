@@ -1,6 +1,6 @@
 #pragma once
 // The migration scripts as they were in migrations/ when the app was built.
-#include "app/embedded_file.h"
+#include "core/embedded_file.h"
 
 #include <vector>
 

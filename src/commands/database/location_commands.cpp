@@ -1,10 +1,10 @@
 #include "commands/database/location_commands.h"
 
-#include "app/app_config.h"
-#include "app/folders.h"
-#include "app/utf8.h"
 #include "commands/database/migrations.h"
-#include "facilities/log/logger.h"
+#include "core/app_config.h"
+#include "core/folders.h"
+#include "core/logger.h"
+#include "core/utf8.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #pragma once
 // get_database_path and delete_database: where the app database lives, and
 // removing it. Neither opens or creates anything.
-#include "app/command_registry.h"
-#include "app/outcome.h"
+#include "core/command_registry.h"
+#include "core/outcome.h"
 
 #include <filesystem>
 

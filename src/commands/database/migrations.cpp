@@ -1,8 +1,8 @@
 #include "commands/database/migrations.h"
 
-#include "app/app_config.h"
 #include "commands/database/embedded_migrations.h"
-#include "facilities/log/logger.h"
+#include "core/app_config.h"
+#include "core/logger.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 // The app database's schema steps, registered with the SQL facility for its connection.
-#include "app/outcome.h"
+#include "core/outcome.h"
 #include "facilities/sql/migration.h"
 #include "facilities/sql/sql_facility.h"
 

@@ -2,7 +2,7 @@
 // The table commands and how each runs: the one list both the host (which
 // forwards each to the engine process) and the engine process (which runs
 // their bodies) register from, so the two can never name different sets.
-#include "app/command.h"
+#include "core/command.h"
 
 #include <array>
 #include <string_view>

@@ -1,9 +1,9 @@
 #pragma once
 // The table engine's host commands: get_file_metadata, get_table_data,
 // execute_sql, split_table, join_files, save_table and convert_json_to_jsonl.
-#include "app/command_registry.h"
 #include "commands/table/confirmed_saves.h"
 #include "commands/table/engine_process/engine_client.h"
+#include "core/command_registry.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Pieces the browser-view command files share.
-#include "app/command.h"
-#include "app/command_registry.h"
 #include "commands/webview/webview_services.h"
+#include "core/command.h"
+#include "core/command_registry.h"
 
 #include <memory>
 #include <string>

@@ -96,12 +96,11 @@ void add_content_command(CommandRegistry& registry, const Services& s) {
             return reply(Outcome::failure("Timeout while getting content"));
           }
           if (end.kind == ScriptEnd::Kind::OutOfTime) {
-            kLog.error("get_content: Timeout while getting content for webview '" + label + "' (attempted " +
-                       std::to_string(attempt_number(budget, kScriptLogPause) - 1) + " times)");
+            kLog.error("get_content: Timeout while getting content for webview '" + label + "' (after " +
+                       std::to_string(budget.count()) + " ms)");
             return reply(Outcome::failure("Timeout while getting content"));
           }
-          kLog.debug("get_content: Result received (attempt " +
-                     std::to_string(attempt_number(end.elapsed, kScriptLogPause)) + ")");
+          kLog.debug("get_content: Result received (after " + std::to_string(end.elapsed.count()) + " ms)");
           // Parsing and compacting a large page takes seconds; the window stays responsive meanwhile.
           s->run_off_main([s, label, text = std::move(end.text), reply]() { reply(finish_content(*s, label, text)); });
         });

@@ -37,13 +37,13 @@ void add_evaluate_commands(CommandRegistry& registry, const Services& s) {
                        kLog.error("evaluate: Script in webview '" + label + "' ended without a result: " + end.text);
                        return reply(Outcome::failure("Evaluation timeout or failed to store result"));
                      case ScriptEnd::Kind::OutOfTime:
-                       kLog.error("evaluate: Evaluation timeout for webview '" + label + "' (attempted " +
-                                  std::to_string(attempt_number(budget, kScriptLogPause) - 1) + " times)");
+                       kLog.error("evaluate: Evaluation timeout for webview '" + label + "' (after " +
+                                  std::to_string(budget.count()) + " ms)");
                        return reply(Outcome::failure("Evaluation timeout or failed to store result"));
                      case ScriptEnd::Kind::Reported:
                        s->registry.record_use(label);
-                       kLog.info("evaluate: Evaluation result received for webview '" + label + "' (attempt " +
-                                 std::to_string(attempt_number(end.elapsed, kScriptLogPause)) + ")");
+                       kLog.info("evaluate: Evaluation result received for webview '" + label + "' (after " +
+                                 std::to_string(end.elapsed.count()) + " ms)");
                        return reply(Outcome::success(std::move(end.text)));
                    }
                  });

@@ -96,10 +96,9 @@ struct Navigation : std::enable_shared_from_this<Navigation> {
   void complete() {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    const int limit = static_cast<int>(services->limits.navigation / kNavigationLogPause);
-    kLog.debug("wait_for_navigation: Navigation complete for webview '" + request.label + "' (attempt " +
-               std::to_string(std::min(attempt_number(elapsed, kNavigationLogPause), limit)) + "/" +
-               std::to_string(limit) + ")");
+    kLog.debug("wait_for_navigation: Navigation complete for webview '" + request.label + "' (after " +
+               std::to_string(elapsed.count()) + " ms of " + std::to_string(services->limits.navigation.count()) +
+               " ms)");
     finish(Outcome::success());
   }
 

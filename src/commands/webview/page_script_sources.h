@@ -2,7 +2,7 @@
 // The page scripts kept as JavaScript files in scripts/ and embedded at build.
 // Each file is one function expression whose first parameter is `report`,
 // which hands a JSON text back to the host.
-#include "app/embedded_file.h"
+#include "core/embedded_file.h"
 
 #include <string_view>
 #include <vector>

@@ -65,9 +65,4 @@ std::shared_ptr<ScriptWait> run_and_wait(WebviewServices& services, ScriptRun ru
   return wait;
 }
 
-int attempt_number(std::chrono::milliseconds elapsed, std::chrono::milliseconds pause) {
-  if (pause.count() <= 0) return 1;
-  return static_cast<int>(elapsed / pause) + 1;
-}
-
 }  // namespace gw::webview

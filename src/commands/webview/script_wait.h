@@ -45,8 +45,4 @@ class ScriptWait {
 // Calls `done` once (possibly before returning, when the view refuses the script).
 std::shared_ptr<ScriptWait> run_and_wait(WebviewServices& services, ScriptRun run, std::function<void(ScriptEnd)> done);
 
-// The attempt a poller with `pause` between looks would have found the result on;
-// log lines keep counting in attempts.
-int attempt_number(std::chrono::milliseconds elapsed, std::chrono::milliseconds pause);
-
 }  // namespace gw::webview

@@ -1,7 +1,7 @@
 #pragma once
 // Where a view is sent: an outside address (http or https), checked and
 // written in its standard form, or a path inside the app's own front end.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "commands/webview/wait_strategy.h"
 
-#include "app/arg_reader.h"
+#include "core/arg_reader.h"
 
 namespace gw::webview {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The fifteen browser-view commands.
-#include "app/command_registry.h"
 #include "commands/webview/webview_services.h"
+#include "core/command_registry.h"
 #include "platform/browser_views.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The process-wide record of the browser views the host created: label,
 // address, title, parent and time of last use. The live views belong to the
 // platform layer; the two can diverge when a view is closed by other means.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <mutex>

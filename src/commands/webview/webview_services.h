@@ -3,7 +3,7 @@
 // how long waits may take.
 #include "commands/webview/page_scripts.h"
 #include "commands/webview/webview_registry.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 #include "platform/browser_views.h"
 
 #include <chrono>
@@ -37,10 +37,6 @@ struct WaitLimits {
   // The same as WaitLimits{}, spelled out where the app is wired.
   static WaitLimits from_environment() { return WaitLimits{}; }
 };
-
-// Log lines still count in the attempts of the old fixed-pause look-ups.
-inline constexpr std::chrono::milliseconds kScriptLogPause{25};
-inline constexpr std::chrono::milliseconds kNavigationLogPause{100};
 
 struct WebviewServices {
   platform::BrowserViews& views;

@@ -1,6 +1,6 @@
 #pragma once
 // clipboard.write_text, over the toolkit-free Clipboard.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "platform/clipboard.h"
 
 namespace gw::facilities {

@@ -3,7 +3,7 @@
 // standard base64 string (padded, RFC 4648 alphabet). Arguments accept that
 // same string or a JSON array of integers 0-255 (what `Array.from(uint8Array)`
 // gives), so small callers need no encoder.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <string>
 #include <string_view>

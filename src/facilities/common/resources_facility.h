@@ -1,7 +1,7 @@
 #pragma once
 // resources.close: releases any handle of the shared ResourceTable (an open
 // file, an HTTP response, a downloaded update).
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "facilities/common/resource_table.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "facilities/dialog/dialog_answers.h"
 
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -11,7 +11,7 @@
 //   true / false           a message box's accepting or declining button
 // Blank lines are skipped. The file is read again at every dialog, so a test
 // may write the next answers after the app has started.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "facilities/dialog/dialog_facility.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 
 namespace gw::facilities {
 

@@ -2,7 +2,7 @@
 // dialog.*: open and save pickers and ask / confirm / message boxes for the
 // front end, over the toolkit-free Dialogs. Each answers when the user closes
 // the dialog; no thread waits.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "facilities/dialog/dialog_answers.h"
 #include "platform/dialogs.h"
 

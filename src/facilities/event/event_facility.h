@@ -1,8 +1,8 @@
 #pragma once
 // Lets the front end send an event through the host to every listener (or one
 // window's listeners), the same way host events arrive.
-#include "app/command_registry.h"
-#include "app/events.h"
+#include "core/command_registry.h"
+#include "core/events.h"
 
 namespace gw::facilities {
 

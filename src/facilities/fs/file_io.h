@@ -1,8 +1,8 @@
 #pragma once
 // Whole-file reads and writes with errors as values (POSIX underneath, so
 // the error text is the system's).
-#include "app/outcome.h"
-#include "app/system_error.h"
+#include "core/outcome.h"
+#include "core/system_error.h"
 
 #include <filesystem>
 #include <string>

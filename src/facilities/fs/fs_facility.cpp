@@ -1,6 +1,6 @@
 #include "facilities/fs/fs_facility.h"
 
-#include "app/utf8.h"
+#include "core/utf8.h"
 #include "facilities/common/bytes.h"
 #include "facilities/fs/beneath.h"
 #include "facilities/fs/file_io.h"

@@ -1,6 +1,6 @@
 #pragma once
 // fs.*: file operations for the front end, each confined to an FsScope.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "facilities/common/resource_table.h"
 #include "facilities/fs/fs_scope.h"
 #include "facilities/path/base_directories.h"

@@ -1,6 +1,6 @@
 #include "facilities/fs/fs_scope.h"
 
-#include "app/folders.h"
+#include "core/folders.h"
 
 #include <fcntl.h>
 

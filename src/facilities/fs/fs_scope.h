@@ -9,7 +9,7 @@
 // beneath that descriptor with openat2(RESOLVE_BENEATH). The kernel itself
 // refuses `..` and symlinks that lead out, and so does any folder swapped for a
 // symlink while the operation runs.
-#include "app/outcome.h"
+#include "core/outcome.h"
 #include "facilities/fs/file_io.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "facilities/http/http_client.h"
 
-#include "app/app_config.h"
-#include "facilities/log/logger.h"
+#include "core/app_config.h"
+#include "core/logger.h"
 
 #include <curl/curl.h>
 

@@ -4,7 +4,7 @@
 // Each response is answered once its headers arrive; the body is then handed
 // out chunk by chunk as the caller asks for it, and a caller that reads
 // slowly pauses the transfer instead of filling memory.
-#include "app/outcome.h"
+#include "core/outcome.h"
 #include "facilities/http/url_allow_list.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "facilities/http/http_facility.h"
 
+#include "core/logger.h"
 #include "facilities/common/bytes.h"
-#include "facilities/log/logger.h"
 
 namespace gw::facilities {
 

@@ -1,6 +1,6 @@
 #pragma once
 // http.*: the front end's HTTP client, limited to the allowed addresses.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "facilities/common/resource_table.h"
 #include "facilities/http/http_client.h"
 

@@ -1,6 +1,6 @@
 #include "facilities/http/url_allow_list.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 
 #include <curl/curl.h>
 

@@ -4,7 +4,7 @@
 // and its scheme, host, port and path are compared with each pattern, so
 // tricks such as "http://localhost:3000@evil.example/" or a matching text in
 // the query cannot pass.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <string>
 #include <string_view>

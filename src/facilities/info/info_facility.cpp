@@ -1,6 +1,6 @@
 #include "facilities/info/info_facility.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 
 #include <sys/utsname.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Read-only facility operations about the application and the operating system.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 
 namespace gw::facilities {
 

@@ -1,6 +1,6 @@
 #include "facilities/log/log_facility.h"
 
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 namespace gw::facilities {
 

@@ -1,6 +1,6 @@
 #pragma once
 // log.write: records from the front end go through the host log.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 
 namespace gw::facilities {
 

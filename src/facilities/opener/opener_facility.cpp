@@ -1,6 +1,6 @@
 #include "facilities/opener/opener_facility.h"
 
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 #include <cctype>
 #include <filesystem>

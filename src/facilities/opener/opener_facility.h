@@ -2,7 +2,7 @@
 // Opens things outside the app: a web address in the default browser, a file
 // with its default application, a file shown in the file manager. What may be
 // opened is decided here; the desktop calls sit behind platform::Launcher.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "platform/launcher.h"
 
 #include <string>

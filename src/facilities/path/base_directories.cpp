@@ -1,7 +1,7 @@
 #include "facilities/path/base_directories.h"
 
-#include "app/app_config.h"
-#include "app/folders.h"
+#include "core/app_config.h"
+#include "core/folders.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 // The well-known folders the front end may ask for by name ("appData",
 // "download", "home", "temp", ...). Nothing is created here.
-#include "app/outcome.h"
+#include "core/outcome.h"
 #include "platform/user_folders.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 // path.*: textual path operations and the well-known base folders.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "facilities/path/base_directories.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // process.restart: starts the app afresh (after an update, for instance).
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "facilities/process/restarter.h"
 
 #include <memory>

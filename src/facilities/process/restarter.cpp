@@ -1,7 +1,7 @@
 #include "facilities/process/restarter.h"
 
-#include "app/system_error.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
+#include "core/system_error.h"
 #include "facilities/updater/install_layout.h"
 
 #include <linux/close_range.h>

@@ -3,7 +3,7 @@
 // same program and arguments. In an installed copy the fresh start goes
 // through <root>/current, so after an update the new version is the one
 // that comes up.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "facilities/secrets/secret_store.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 #include "platform/glib/owned.h"
 
 #include <libsecret/secret.h>

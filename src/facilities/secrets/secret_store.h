@@ -1,7 +1,7 @@
 #pragma once
 // The operating system's secure credential store, behind a small interface
 // so the facility can be tested against a fake as well as the real keyring.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <optional>
 #include <string>

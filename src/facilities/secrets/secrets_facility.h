@@ -1,7 +1,7 @@
 #pragma once
 // secrets.get / secrets.set / secrets.delete: the front end's API keys and
 // service token, kept in the secure credential store. Values never reach the log.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "facilities/secrets/secret_store.h"
 
 #include <memory>

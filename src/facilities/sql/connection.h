@@ -2,7 +2,7 @@
 // One open SQLite connection with the settings every connection of the app
 // needs (foreign keys enforced, WAL, a busy timeout), and the two ways the
 // front end talks to it: a row-returning select and a row-changing execute.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <filesystem>

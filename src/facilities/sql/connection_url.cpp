@@ -1,6 +1,6 @@
 #include "facilities/sql/connection_url.h"
 
-#include "app/folders.h"
+#include "core/folders.h"
 
 namespace gw::sql {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Connection strings the SQL facility accepts: "sqlite:<file name>", a plain
 // file name directly inside the per-user configuration folder.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <filesystem>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "facilities/sql/migrator.h"
 
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 #include <sodium.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The sql.* facility operations: load, select, execute, close.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "facilities/sql/sql_facility.h"
 
 namespace gw::sql {

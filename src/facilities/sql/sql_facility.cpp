@@ -1,6 +1,6 @@
 #include "facilities/sql/sql_facility.h"
 
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 #include "facilities/sql/connection_url.h"
 #include "facilities/sql/migrator.h"
 

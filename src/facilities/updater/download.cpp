@@ -1,7 +1,7 @@
 #include "facilities/updater/download.h"
 
-#include "app/app_config.h"
-#include "app/system_error.h"
+#include "core/app_config.h"
+#include "core/system_error.h"
 #include "facilities/http/url_allow_list.h"
 
 #include <curl/curl.h>

@@ -2,7 +2,7 @@
 // Plain blocking downloads for the updater (it runs on its own thread).
 // Only https is used, except plain http to this machine (loopback), which
 // tests and local release servers use.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <filesystem>

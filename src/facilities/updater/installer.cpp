@@ -1,7 +1,7 @@
 #include "facilities/updater/installer.h"
 
-#include "app/system_error.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
+#include "core/system_error.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -4,7 +4,7 @@
 // The new version is unpacked beside the running one and only then made
 // current by one atomic rename of the `current` symlink, so a failure at any
 // earlier step leaves the installed version untouched and runnable.
-#include "app/outcome.h"
+#include "core/outcome.h"
 #include "facilities/updater/install_layout.h"
 #include "facilities/updater/version.h"
 

@@ -1,6 +1,6 @@
 #include "facilities/updater/minisign.h"
 
-#include "app/system_error.h"
+#include "core/system_error.h"
 #include "facilities/common/bytes.h"
 #include "facilities/fs/file_io.h"
 

@@ -4,7 +4,7 @@
 // prehashed "ED" form signs its BLAKE2b-512 hash; both carry a trusted
 // comment whose own signature is checked too. Only verification lives
 // here — signing is done by the release tooling with the minisign CLI.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "facilities/updater/updater.h"
 
-#include "app/app_config.h"
-#include "facilities/log/logger.h"
+#include "core/app_config.h"
+#include "core/logger.h"
 #include "facilities/updater/installer.h"
 #include "facilities/updater/minisign.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Checks the release manifest, downloads the release for this platform,
 // verifies its minisign signature and installs it (see docs/updates.md).
-#include "app/outcome.h"
+#include "core/outcome.h"
 #include "facilities/updater/download.h"
 #include "facilities/updater/install_layout.h"
 #include "facilities/updater/version.h"

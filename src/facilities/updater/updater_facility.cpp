@@ -1,8 +1,8 @@
 #include "facilities/updater/updater_facility.h"
 
-#include "app/system_error.h"
-#include "app/thread_pool.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
+#include "core/system_error.h"
+#include "core/thread_pool.h"
 
 #include <stdlib.h>
 

@@ -2,8 +2,8 @@
 // updater.check / download / install / download_and_install. The work runs
 // on the updater's own thread, so a long download holds no pool thread.
 // Download progress goes to the front end as "updater-progress" events.
-#include "app/command_registry.h"
-#include "app/events.h"
+#include "core/command_registry.h"
+#include "core/events.h"
 #include "facilities/common/resource_table.h"
 #include "facilities/updater/updater.h"
 

@@ -4,7 +4,7 @@
 // comparing). A leading 'v' is accepted, as release tags often carry one.
 // Written here because no Debian package offers a C++ semver parser; the
 // rules are short and fully covered by tests.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <compare>
 #include <cstdint>

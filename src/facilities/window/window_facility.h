@@ -1,7 +1,7 @@
 #pragma once
 // The window and main web-view operations the front end may call (window.*,
 // webview.*), over the toolkit-free AppWindow.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 #include "platform/app_window.h"
 
 namespace gw::facilities {

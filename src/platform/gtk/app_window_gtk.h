@@ -1,6 +1,6 @@
 #pragma once
 // platform::AppWindow over the GTK main window, and the window's focus events.
-#include "app/events.h"
+#include "core/events.h"
 #include "platform/app_window.h"
 
 #include <functional>

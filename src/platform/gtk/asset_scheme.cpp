@@ -1,7 +1,7 @@
 #include "platform/gtk/asset_scheme.h"
 
-#include "app/app_config.h"
-#include "facilities/log/logger.h"
+#include "core/app_config.h"
+#include "core/logger.h"
 #include "platform/gtk/owned_webkit.h"
 
 #include <string>

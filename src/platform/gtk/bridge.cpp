@@ -1,6 +1,6 @@
 #include "platform/gtk/bridge.h"
 
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/gtk/main_thread_owned.h"
 #include "platform/gtk/owned_webkit.h"

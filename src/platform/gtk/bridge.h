@@ -2,8 +2,8 @@
 // The main view's command bridge: `window.webkit.messageHandlers.gridwren
 // .postMessage({cmd, args})` resolves with the command's value or rejects with
 // its error text.
-#include "app/app_config.h"
-#include "app/dispatcher.h"
+#include "core/app_config.h"
+#include "core/dispatcher.h"
 
 #include <webkit/webkit.h>
 

@@ -2,9 +2,9 @@
 
 #include "platform/gtk/owned_webkit.h"
 
-#include "app/app_config.h"
-#include "facilities/log/logger.h"
-#include "facilities/log/throttle.h"
+#include "core/app_config.h"
+#include "core/log_throttle.h"
+#include "core/logger.h"
 
 #include <gdk/x11/gdkx.h>
 // Xlib defines Status as a macro for int; below, Status is the host's own.

@@ -1,9 +1,7 @@
-#include "app/app_config.h"
-#include "app/content_security_policy.h"
-#include "app/desktop_requests.h"
-#include "app/front_end_config.h"
-#include "app/host.h"
-#include "facilities/log/logger.h"
+#include "core/app_config.h"
+#include "core/dispatcher.h"
+#include "core/events.h"
+#include "core/logger.h"
 #include "platform/desktop.h"
 #include "platform/gtk/app_window_gtk.h"
 #include "platform/gtk/browser_views_gtk.h"
@@ -46,7 +44,8 @@ class FileDropsGtk final : public FileDrops {
 };
 
 struct DesktopState {
-  Host* host;
+  explicit DesktopState(DesktopConfig c) : config(std::move(c)) {}
+  DesktopConfig config;
   gtk::MainWindowOptions options;
   std::unique_ptr<gtk::MainWindow> window;
   std::unique_ptr<gtk::BrowserViewsGtk> views;  // browser views laid over the main window
@@ -83,8 +82,9 @@ void on_activate(GtkApplication* app, gpointer data) {
     gtk_window_present(state->window->window());
     return;
   }
-  state->window = std::make_unique<gtk::MainWindow>(app, *state->host, state->options);
-  gtk::watch_window_focus(*state->window, state->host->events());
+  state->window =
+      std::make_unique<gtk::MainWindow>(app, state->config.dispatcher, state->config.events, state->options);
+  gtk::watch_window_focus(*state->window, state->config.events);
 }
 
 bool is_app_link(const std::string& arg) {
@@ -103,7 +103,7 @@ int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gp
   std::vector<std::string> args(argv.get(), argv.get() + argc);
   bool remote = g_application_command_line_get_is_remote(command_line);
   const char* cwd = g_application_command_line_get_cwd(command_line);
-  if (remote) handle_second_launch(args, cwd != nullptr ? cwd : "", state->host->events(), std::cout);
+  if (remote && state->config.second_launch) state->config.second_launch(args, cwd != nullptr ? cwd : "");
 
   std::vector<std::string> file_urls, links;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -120,8 +120,8 @@ int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gp
     state->start_links = links;
     g_application_activate(app);
   }
-  if (!file_urls.empty()) handle_open_request(file_urls, state->host->opened_files(), state->host->events());
-  if (!links.empty()) handle_deep_links(links, state->host->events(), std::cout);
+  if (!file_urls.empty() && state->config.open_files) state->config.open_files(file_urls);
+  if (!links.empty() && state->config.deep_links) state->config.deep_links(links);
   return 0;
 }
 
@@ -130,8 +130,7 @@ bool session_bus_available() { return adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, n
 
 class DesktopGtk final : public Desktop {
  public:
-  explicit DesktopGtk(Host& host) {
-    state_.host = &host;
+  explicit DesktopGtk(DesktopConfig config) : state_(std::move(config)) {
     // Nothing here touches the display: the views make their own web context
     // and session (nothing shared with the main view) with the first view.
     state_.views = std::make_unique<gtk::BrowserViewsGtk>([this](std::string_view label) -> GtkOverlay* {
@@ -152,15 +151,13 @@ class DesktopGtk final : public Desktop {
 
 }  // namespace
 
-std::unique_ptr<Desktop> make_desktop(Host& host) { return std::make_unique<DesktopGtk>(host); }
+std::unique_ptr<Desktop> make_desktop(DesktopConfig config) { return std::make_unique<DesktopGtk>(std::move(config)); }
 
 int DesktopGtk::run(int argc, char** argv, const std::function<bool()>& start_primary) {
   DesktopState& state = state_;
-  Host& host = *state.host;
   state.options = parse_options(argc, argv);
-  state.options.document_start_script = front_end_config_script(host.endpoints());
-  state.options.content_security_policy =
-      main_view_content_security_policy(host.endpoints(), [](const std::string& message) { kLog.error(message); });
+  state.options.document_start_script = state.config.document_start_script;
+  state.options.content_security_policy = state.config.content_security_policy;
   state.options.file_drop = [&state](const FileDrop& drop) { state.drops.deliver(drop); };
   gw_frontend_register_resource();
   if (!gtk_init_check()) {

@@ -1,6 +1,6 @@
 #pragma once
 // Delivers host events to the front end's listeners in the main view.
-#include "app/events.h"
+#include "core/events.h"
 #include "platform/gtk/main_thread_owned.h"
 
 #include <memory>

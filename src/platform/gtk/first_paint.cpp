@@ -1,8 +1,8 @@
 #include "platform/gtk/first_paint.h"
 
-#include "app/folders.h"
-#include "app/window_paint.h"
+#include "core/folders.h"
 #include "platform/gtk/owned.h"
+#include "platform/window_paint.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "platform/gtk/main_thread.h"
 
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 #include <glib.h>
 #include <unistd.h>

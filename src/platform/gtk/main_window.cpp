@@ -1,9 +1,9 @@
 #include "platform/gtk/main_window.h"
 
-#include "app/app_config.h"
-#include "app/folders.h"
-#include "facilities/log/logger.h"
-#include "facilities/log/throttle.h"
+#include "core/app_config.h"
+#include "core/folders.h"
+#include "core/log_throttle.h"
+#include "core/logger.h"
 #include "platform/gtk/asset_scheme.h"
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/event_emitter.h"
@@ -78,8 +78,9 @@ void keep_to_front_end(WebKitWebView* view, const std::string& start_uri) {
       [](gpointer start, GClosure*) { delete static_cast<std::string*>(start); }, GConnectFlags(0));
 }
 
-MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions& options)
-    : label_(config::kMainWindowLabel), host_(host) {
+MainWindow::MainWindow(GtkApplication* app, const Dispatcher& dispatcher, EventHub& events,
+                       const MainWindowOptions& options)
+    : label_(config::kMainWindowLabel), hub_(events) {
   context_ = adopt(webkit_web_context_new());
   register_asset_scheme(context_.get(), options.content_security_policy);
   if (options.automation) webkit_web_context_set_automation_allowed(context_.get(), TRUE);
@@ -105,10 +106,9 @@ MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions&
 
   keep_to_front_end(view, options.start_uri);
   std::string start = options.start_uri;
-  attach_bridge(view, host.dispatcher(), label_,
-                [start](const std::string& uri) { return is_front_end_uri(uri, start); });
+  attach_bridge(view, dispatcher, label_, [start](const std::string& uri) { return is_front_end_uri(uri, start); });
   events_ = std::make_unique<ViewEventEmitter>(view);
-  host.events().set_target(events_.get());
+  hub_.set_target(events_.get());
 
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, std::string(config::kMainWindowTitle).c_str());
@@ -127,7 +127,7 @@ MainWindow::MainWindow(GtkApplication* app, Host& host, const MainWindowOptions&
 }
 
 MainWindow::~MainWindow() {
-  host_.events().set_target(nullptr);
+  hub_.set_target(nullptr);
   events_.reset();
   view_.reset();
   session_.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // The main window: a GTK window whose overlay holds the front end's web view
 // (browser views are laid over it later).
-#include "app/host.h"
+#include "core/dispatcher.h"
+#include "core/events.h"
 #include "platform/file_drops.h"
 #include "platform/gtk/owned.h"
 
@@ -27,7 +28,7 @@ struct MainWindowOptions {
 
 class MainWindow {
  public:
-  MainWindow(GtkApplication* app, Host& host, const MainWindowOptions& options);
+  MainWindow(GtkApplication* app, const Dispatcher& dispatcher, EventHub& events, const MainWindowOptions& options);
   ~MainWindow();
 
   GtkWindow* window() const { return window_; }
@@ -46,7 +47,7 @@ class MainWindow {
   Owned<WebKitNetworkSession> session_;
   Owned<WebKitWebView> view_;
   std::unique_ptr<EventEmitter> events_;
-  Host& host_;
+  EventHub& hub_;
 };
 
 // Whether `uri` is the app's own front end (the embedded origin, or the

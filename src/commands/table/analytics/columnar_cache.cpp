@@ -2,7 +2,7 @@
 
 #include "commands/table/common/job.h"
 #include "commands/table/common/table_cache.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 #include <unistd.h>
 

@@ -5,7 +5,7 @@
 // again. A copy is named after the file's path and key (path, size,
 // modification time, inode), so a changed file never finds an old copy; older
 // copies of a path are removed when a new one is written.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <filesystem>
 #include <optional>

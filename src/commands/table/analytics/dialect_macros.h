@@ -2,8 +2,8 @@
 // The SQL generator tells the model a fixed list of functions and clauses.
 // DuckDB has most of them; the rest are defined here as temporary macros in
 // each query's own engine, with the meaning the listed name usually has.
-#include "app/outcome.h"
 #include "commands/table/engine/duck.h"
+#include "core/outcome.h"
 
 #include <string>
 #include <vector>

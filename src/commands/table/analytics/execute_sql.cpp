@@ -1,21 +1,22 @@
 #include "commands/table/analytics/execute_sql.h"
 
-#include "app/folders.h"
-#include "app/utf8.h"
 #include "commands/table/analytics/columnar_cache.h"
+#include "commands/table/analytics/copy_builder.h"
+#include "commands/table/analytics/data_source.h"
 #include "commands/table/analytics/sql_sandbox.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/job.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/common/output_file.h"
-#include "commands/table/common/table_cache.h"
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
-#include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
+#include "commands/table/excel/table_access.h"
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/record_bounds.h"
-#include "facilities/log/logger.h"
+#include "core/folders.h"
+#include "core/logger.h"
+#include "core/utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,53 +46,6 @@ std::string suggest_only_data(std::string text) {
   const auto end = text.find("\"?", hint + 14);
   if (end == std::string::npos) return text;
   return text.replace(hint, end + 2 - hint, "Did you mean \"data\"?");
-}
-
-// Parquet, JSON and JSON Lines inputs are read by the reader of their kind
-// (with the same checks as paging them); any other extension is CSV.
-// With a `copy_path`, the table goes into a columnar copy there instead of into
-// memory; a Parquet input is a view over its file either way.
-Result<bool> read_file_into(SqlSandbox& sandbox, const std::string& path, const std::string& copy_path = "") {
-  using R = Result<bool>;
-  const std::string name = "[" + file_name_or_path(path) + "] ";
-  const auto ext = extension_of(path);
-  const FileKind kind = ext ? ext->kind : FileKind::Csv;
-  const char* open_failure = "Failed to read CSV: ";
-  if (kind == FileKind::Parquet) open_failure = "Failed to open Parquet file: ";
-  if (kind == FileKind::Json || kind == FileKind::JsonLines) open_failure = "Failed to open JSON file: ";
-  // A missing, unreadable or non-file input is an input problem, not a parse problem.
-  const int fd = open_input_file(path);
-  if (fd < 0) return R::failure(name + open_failure + os_error_text(errno));
-  ::close(fd);
-  switch (kind) {
-    case FileKind::Parquet: {
-      // Parquet is never copied (load_file): `data` is a view over the file.
-      std::error_code ec;
-      const std::string absolute = std::filesystem::absolute(path, ec).string();
-      if (auto ok = sandbox.view_over_parquet(absolute); !ok)
-        return R::failure(name + "Failed to read Parquet: " + engine_text(ok.error()));
-      return true;
-    }
-    case FileKind::Json:
-    case FileKind::JsonLines: {
-      const bool lines = kind == FileKind::JsonLines;
-      const std::string read_failure = name + (lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ");
-      std::error_code ec;
-      auto table =
-          engine::json_table_for_reading(sandbox.connection(), std::filesystem::absolute(path, ec).string(), lines);
-      if (!table) return R::failure(read_failure + engine_text(table.error()));
-      if (auto ok = sandbox.load_with_reader(*table, copy_path); !ok)
-        return R::failure(read_failure + engine_text(ok.error()));
-      return true;
-    }
-    default:
-      if (auto ok = sandbox.load_csv_file(path, copy_path); !ok) {
-        // A record past its bound says which bound and setting, not a guess at the cause.
-        if (io::is_record_bound_failure(ok.error())) return R::failure(name + "Failed to read CSV: " + ok.error());
-        return R::failure(errors::describe_csv_file_error(engine_text(ok.error()), path));
-      }
-      return true;
-  }
 }
 
 // A failure of the query itself, as users read it.
@@ -180,43 +134,6 @@ bool is_damaged_copy_error(const std::string& text) {
   return text.find("IO Error") != std::string::npos || text.find("Corrupt") != std::string::npos;
 }
 
-// Loads `data` from a file, through its columnar copy when one exists for the
-// file's current contents (CSV, JSON and JSON Lines). Without one, the file is
-// parsed straight into a new copy (no in-memory table at all), which the query
-// then reads. `copy_used` tells whether the query will read a copy.
-Result<bool> load_file(SqlSandbox& sandbox, const std::string& path, bool allow_copy, bool& copy_used) {
-  copy_used = false;
-  const auto ext = extension_of(path);
-  const bool copyable = allow_copy && (!ext || ext->kind != FileKind::Parquet);
-  std::optional<ColumnarCopy> copy = copyable ? columnar_copy_of(path) : std::nullopt;
-  if (copy && !copy->present) {
-    const auto temp = begin_columnar_copy(*copy);
-    auto read = read_file_into(sandbox, path, temp.string());
-    (void)publish_columnar_copy(temp, *copy, read.ok());
-    // A copy that could not be written (a full disk, a read-only cache) is no
-    // reason to fail: the file is read into memory, which also words a
-    // genuine problem of the file.
-    if (!read) return read_file_into(sandbox, path);
-    copy = columnar_copy_of(path);
-  }
-  if (copy && copy->present) {
-    // Only a regular file that can be opened is answered from its copy.
-    const int fd = open_input_file(path);
-    if (fd >= 0) {
-      ::close(fd);
-      if (sandbox.load_copy(copy->file.string())) {
-        cache::touch(copy->file);
-        kLog.info(kTag + "Using the columnar copy of the file");
-        copy_used = true;
-        return true;
-      }
-      // A copy the engine cannot open is removed and the file read again.
-      ::unlink(copy->file.c_str());
-    }
-  }
-  return read_file_into(sandbox, path);
-}
-
 struct TaskAnswer {
   std::string csv;
   std::optional<std::string> output_path;
@@ -238,6 +155,7 @@ Result<TaskAnswer> run_task(const SqlRequest& rq, bool allow_copy, CopyUse& copy
   SqlSandbox* sandbox = &opened.value();
 
   Stopwatch step;
+  std::optional<DataSource> source;
   if (rq.csv_data) {
     kLog.info(kTag + "Reading from CSV data - size: " + std::to_string(rq.csv_data->size()) + " bytes");
     if (auto ok = sandbox->load_csv_text(*rq.csv_data, scratch->file("data.csv")); !ok) {
@@ -246,18 +164,36 @@ Result<TaskAnswer> run_task(const SqlRequest& rq, bool allow_copy, CopyUse& copy
     }
   } else {
     kLog.info(kTag + "Reading from file: " + *rq.input_path);
-    if (auto ok = load_file(*sandbox, *rq.input_path, allow_copy, copy.used); !ok) return R::failure(ok.error());
+    const auto ext = extension_of(*rq.input_path);
+    if (ext && ext->kind == FileKind::Excel) {
+      // A sheet is always read through its own columnar copy.
+      if (auto ok = excel::sheet_as(sandbox->connection(), *rq.input_path, rq.sheet, "data"); !ok)
+        return R::failure("[" + file_name_or_path(*rq.input_path) + "] " + excel::kReadFailure +
+                          engine_text(ok.error()));
+    } else {
+      auto read = sandbox->read_file(*rq.input_path, allow_copy);
+      if (!read) return R::failure(read.error());
+      source = std::move(read).value();
+      copy.used = source->from_copy;
+      if (copy.used) kLog.info(kTag + "Using the columnar copy of the file");
+    }
   }
   kLog.info(kTag + "CSV read latency: " + step.text() + "ms");
 
   step.restart();
-  if (auto ok = sandbox->lock_down(); !ok) return R::failure("SQL error: " + engine_text(ok.error()));
-  auto stream = sandbox->stream_select(rq.sql);
-  if (!stream) return R::failure(describe_query_failure(stream.error()));
+  if (auto ok = sandbox->lock_down(scratch->file("spill")); !ok)
+    return R::failure("SQL error: " + engine_text(ok.error()));
+  // Read in place, the file meets its reader only while the query runs: a
+  // row that does not parse is worded as the file's problem, as loading it was.
   auto query_failure = [&](const std::string& raw) {
     if (copy.used && is_damaged_copy_error(raw)) copy.damaged = true;
+    if (source && is_reader_failure(*source, raw)) return R::failure(describe_reader_failure(*source, raw));
+    if (source)
+      if (auto file_failure = whole_file_failure(*source, raw)) return R::failure(*file_failure);
     return R::failure(describe_query_failure(raw));
   };
+  auto stream = sandbox->stream_select(rq.sql);
+  if (!stream) return query_failure(stream.error());
 
   // The answer streams: the first maxRows rows are kept for the inline text,
   // and once there are more, every row goes on to the full-result file.
@@ -339,8 +275,12 @@ Outcome execute_sql(const SqlRequest& rq) {
       // The damaged copy is dropped and the query answered from the file.
       if (auto copy = columnar_copy_of(*rq.input_path)) ::unlink(copy->file.c_str());
       kLog.warn(kTag + "The columnar copy could not be read; reading the file again");
+      copy = CopyUse{};
       answer = run_task(rq, false, copy);
     }
+    // The next query over the file reads its copy once the background
+    // builder has written it; this one did not wait for it.
+    if (answer && rq.input_path && !rq.csv_data && !copy.used) request_columnar_copy(*rq.input_path);
   } catch (const std::exception& e) {
     answer = Result<TaskAnswer>::failure(std::string("Task execution error: ") + e.what());
   }

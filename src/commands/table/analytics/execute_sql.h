@@ -1,7 +1,7 @@
 #pragma once
 // execute_sql: one SQL query over one table called "data", answered as CSV
 // text; results larger than maxRows are also written in full to a file.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +14,7 @@ struct SqlRequest {
   std::optional<std::string> input_path;
   std::string sql;
   std::uint64_t max_rows = 100;
+  std::optional<std::string> sheet;  // of an Excel workbook; the first sheet when none is named
 };
 
 Outcome execute_sql(const SqlRequest& request);

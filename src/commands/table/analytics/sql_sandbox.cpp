@@ -7,6 +7,9 @@
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/row_index.h"
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
 #include <filesystem>
 
 namespace gw::table::analytics {
@@ -46,6 +49,16 @@ Result<bool> check_single_statement(engine::Connection& con, const std::string& 
   return true;
 }
 
+// Half the space free where the spill folder goes (at least 64 MB), so that a
+// runaway query fails with the engine's text before the disk is full.
+std::uint64_t spill_bound_mb(const std::string& spill_dir) {
+  struct statvfs fs {};
+  const std::string parent = std::filesystem::path(spill_dir).parent_path().string();
+  if (::statvfs(parent.c_str(), &fs) != 0) return 64;
+  const std::uint64_t free_mb = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize >> 20;
+  return std::max<std::uint64_t>(64, free_mb / 2);
+}
+
 }  // namespace
 
 Result<SqlSandbox> SqlSandbox::open() {
@@ -59,48 +72,22 @@ Result<bool> SqlSandbox::load_csv_text(const std::string& csv_text, const std::s
   if (!schema) return Result<bool>::failure(schema.error());
   if (auto ok = write_file(scratch_file, csv_text); !ok) return ok;
   const io::CsvReadOptions options{.sequential = io::has_quoted_line_breaks(csv_text)};
-  return session_->exec("CREATE TABLE data AS SELECT * FROM " + io::csv_reader(scratch_file, *schema, options));
-}
-
-Result<bool> SqlSandbox::load_csv_file(const std::string& path, const std::string& copy_path) {
-  std::error_code ec;
-  const std::string absolute = std::filesystem::absolute(path, ec).string();
-  auto schema = io::infer_csv_schema(absolute, engine::kSqlInferenceRows);
-  if (!schema) return Result<bool>::failure(schema.error());
-  // The whole file is read (and checked) before the query runs, as for CSV
-  // text: a query that skips a malformed column must fail all the same.
-  auto sequential = io::csv_has_quoted_line_breaks(absolute);
-  if (!sequential) return Result<bool>::failure(sequential.error());
-  return load_with_reader(io::csv_reader(absolute, *schema, {.sequential = *sequential}), copy_path);
-}
-
-Result<bool> SqlSandbox::load_with_reader(const std::string& reader, const std::string& copy_path) {
-  if (copy_path.empty()) return session_->exec("CREATE TABLE data AS SELECT * FROM " + reader);
-  if (auto ok = session_->exec("ATTACH " + engine::sql_literal(copy_path) + " AS gw_store"); !ok) return ok;
-  auto ok = session_->exec("CREATE TABLE gw_store.data AS SELECT * FROM " + reader);
-  auto detached = session_->exec("DETACH gw_store");
-  if (!ok) return ok;
-  return detached;
-}
-
-Result<bool> SqlSandbox::load_copy(const std::string& copy_file) {
-  if (auto ok = session_->exec("ATTACH " + engine::linked_file_literal(copy_file) + " AS gw_copy (READ_ONLY)"); !ok)
-    return ok;
-  auto ok = session_->exec("CREATE VIEW data AS SELECT * FROM gw_copy.data");
-  if (!ok) (void)session_->exec("DETACH gw_copy");
-  return ok;
-}
-
-Result<bool> SqlSandbox::view_over_parquet(const std::string& absolute_path) {
-  const std::string file = engine::linked_file_path(absolute_path);
-  if (auto ok = session_->exec("CREATE VIEW data AS SELECT * FROM read_parquet(" + engine::sql_literal(file) + ")");
+  if (auto ok = session_->exec("CREATE TABLE gw_text_rows AS SELECT * FROM " +
+                               io::csv_reader(scratch_file, *schema, options));
       !ok)
     return ok;
-  readable_paths_.push_back(file);
-  return true;
+  // A view, as over a file: a query sees the same columns (and no rowid) whatever `data` comes from.
+  return session_->exec("CREATE VIEW data AS SELECT * FROM gw_text_rows");
 }
 
-Result<bool> SqlSandbox::lock_down() {
+Result<DataSource> SqlSandbox::read_file(const std::string& path, bool use_copy) {
+  auto source = create_data_view(*session_.con, path, use_copy);
+  if (source)
+    readable_paths_.insert(readable_paths_.end(), source->readable_paths.begin(), source->readable_paths.end());
+  return source;
+}
+
+Result<bool> SqlSandbox::lock_down(const std::string& spill_dir) {
   if (auto ok = install_dialect_macros(*session_.con); !ok) return ok;
   std::string paths = "[";
   for (std::size_t i = 0; i < readable_paths_.size(); ++i)
@@ -112,13 +99,17 @@ Result<bool> SqlSandbox::lock_down() {
   if (!readable_paths_.empty()) {
     if (auto ok = session_->exec("SET allowed_paths = " + paths); !ok) return ok;
   }
-  // Apart from a Parquet view's one file, the query needs no file at all. The
-  // engine lets SQL read its spill folder even without external access, so the
-  // query runs without one (it works in memory, under the engine's memory
-  // limit; an aggregate over a view streams the file through that limit).
-  for (const char* setting : {"SET temp_directory = ''", "SET enable_external_access = false",
-                              "SET allow_community_extensions = false", "SET autoinstall_known_extensions = false",
-                              "SET autoload_known_extensions = false", "SET lock_configuration = true"}) {
+  // Apart from the file behind `data`, the query needs no file at all. The
+  // engine lets SQL read its spill folder even without external access, so
+  // the query spills into a folder of its own that holds nothing but what this
+  // query itself wrote there, never the engine's shared one.
+  if (auto ok = session_->exec("SET temp_directory = " + engine::sql_literal(spill_dir)); !ok) return ok;
+  if (auto ok = session_->exec("SET max_temp_directory_size = '" + std::to_string(spill_bound_mb(spill_dir)) + "MB'");
+      !ok)
+    return ok;
+  for (const char* setting : {"SET enable_external_access = false", "SET allow_community_extensions = false",
+                              "SET autoinstall_known_extensions = false", "SET autoload_known_extensions = false",
+                              "SET lock_configuration = true"}) {
     if (auto ok = session_->exec(setting); !ok) return ok;
   }
   return true;

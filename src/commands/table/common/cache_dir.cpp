@@ -1,6 +1,6 @@
 #include "commands/table/common/cache_dir.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #pragma once
 // $XDG_CACHE_HOME/app.gridwren.desktop (default ~/.cache/app.gridwren.desktop):
 // where the engine keeps row indexes and columnar copies. Nothing is created here.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <filesystem>
 

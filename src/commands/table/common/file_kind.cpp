@@ -1,6 +1,6 @@
 #include "commands/table/common/file_kind.h"
 
-#include "app/utf8.h"
+#include "core/utf8.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 // The operating system's text for an errno value, e.g. "No such file or directory (os error 2)".
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstring>
 #include <string>

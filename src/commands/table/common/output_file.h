@@ -10,7 +10,7 @@
 // very path in a save dialog. Then the file stays what it was: its mode and
 // owner carry over, a symbolic link is written through to its target, and a
 // file with other hard links is refused (a rename would cut it off from them).
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <sys/types.h>
 

@@ -6,7 +6,7 @@
 // damaged one is removed when found. Side files are written under a temporary
 // name and renamed; the folder is kept under a total size
 // (GRIDWREN_TABLE_CACHE_MB, 2048 by default) by removing the least recently used.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <filesystem>

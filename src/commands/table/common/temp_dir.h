@@ -1,7 +1,7 @@
 #pragma once
 // A private folder (mode 0700) for a command's scratch files, removed with
 // everything in it when the command is done.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <filesystem>
 #include <string>

@@ -1,11 +1,11 @@
 #include "commands/table/encoding/commands.h"
 
-#include "app/arg_reader.h"
-#include "app/folders.h"
 #include "commands/table/encoding/convert.h"
 #include "commands/table/encoding/detect.h"
 #include "commands/table/encoding/encoding_names.h"
-#include "facilities/log/logger.h"
+#include "core/arg_reader.h"
+#include "core/folders.h"
+#include "core/logger.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Bodies of the encoding commands, callable without the registry.
-#include "app/arg_reader.h"
-#include "app/outcome.h"
+#include "core/arg_reader.h"
+#include "core/outcome.h"
 
 #include <optional>
 #include <string>

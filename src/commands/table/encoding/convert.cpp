@@ -6,7 +6,7 @@
 #include "commands/table/encoding/output_name.h"
 #include "commands/table/encoding/pending_output.h"
 #include "commands/table/encoding/utf8_decoder.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 #include <fcntl.h>
 #include <unistd.h>

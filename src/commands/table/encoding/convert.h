@@ -1,7 +1,7 @@
 #pragma once
 // Writes a UTF-8 copy of a text file in any detected encoding. The file is
 // streamed in chunks, so memory use does not grow with the file size.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstddef>
 #include <filesystem>

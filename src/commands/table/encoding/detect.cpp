@@ -1,8 +1,8 @@
 #include "commands/table/encoding/detect.h"
 
-#include "app/utf8.h"
 #include "commands/table/encoding/encoding_names.h"
 #include "commands/table/encoding/os_error.h"
+#include "core/utf8.h"
 
 #include <uchardet/uchardet.h>
 

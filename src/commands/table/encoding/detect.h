@@ -2,7 +2,7 @@
 // Finds the text encoding of a file from its first block: byte-order mark,
 // then UTF-8 validity, then a statistical detector for legacy encodings, with
 // a correction for Korean text the detector takes for windows-1252.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #include "commands/table/encoding/output_name.h"
 
-#include "app/utf8.h"
 #include "commands/table/encoding/detect.h"
+#include "core/utf8.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 // Bytes go to a hidden temporary file in the destination folder; commit()
 // moves it to the first free name and never replaces an existing file. A
 // file that is never committed is removed, so a failed write leaves nothing.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 // The text encoding commands: check_file_encoding and convert_file_to_utf8.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 
 namespace gw::table {
 

@@ -2,7 +2,7 @@
 // Turns a byte stream in one encoding into UTF-8, chunk by chunk. A character
 // whose bytes straddle two chunks is decoded whole; malformed or unmappable
 // bytes become U+FFFD, so decoding never fails.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <memory>
 #include <string>

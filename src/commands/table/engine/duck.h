@@ -3,7 +3,7 @@
 // database, one connection on it, and materialised query results. Every
 // command opens its own database and drops it when done, so nothing of a
 // table outlives the call.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <duckdb.h>
 

@@ -3,8 +3,8 @@
 // array per column. Booleans, integers of every width (exact) and text map
 // directly; floats use their shortest round-trip form with NaN and infinities
 // as null; every other type is cast to text by the engine first.
-#include "app/outcome.h"
 #include "commands/table/engine/duck.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <string>

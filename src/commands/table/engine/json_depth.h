@@ -3,7 +3,7 @@
 // the engine parses the file: the engine's JSON parser recurses per level, so
 // a small hostile file nested tens of thousands deep would exhaust its stack
 // (and thousands deep already takes minutes).
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <string>

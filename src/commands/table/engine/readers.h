@@ -1,8 +1,8 @@
 #pragma once
 // Reader settings shared by the table commands for the formats
 // the engine sniffs itself (CSV goes through io/csv_schema.h).
-#include "app/outcome.h"
 #include "commands/table/engine/duck.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // it, with every value as the engine's own text for it (the text its CSV
 // writer would print). Only one chunk is held at a time, so a result of any
 // size can be written out in constant memory.
-#include "app/outcome.h"
 #include "commands/table/engine/duck.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <optional>

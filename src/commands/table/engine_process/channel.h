@@ -2,7 +2,7 @@
 // One end of the private socket between the host and its engine process.
 // Messages are JSON objects, one per line (the JSON text never holds a raw
 // line break). Sends from several threads are serialised; one thread reads.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <mutex>
 #include <optional>

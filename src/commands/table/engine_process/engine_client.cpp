@@ -1,6 +1,5 @@
 #include "commands/table/engine_process/engine_client.h"
 
-#include "app/folders.h"
 #include "commands/table/common/cache_dir.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
@@ -8,7 +7,8 @@
 #include "commands/table/engine_process/protocol.h"
 #include "commands/table/engine_process/temp_journal.h"
 #include "commands/table/engine_process/texts.h"
-#include "facilities/log/logger.h"
+#include "core/folders.h"
+#include "core/logger.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -352,16 +352,33 @@ constexpr std::uintmax_t kScanPerSecond = 64u << 20;
 
 }  // namespace
 
-std::chrono::milliseconds sql_time_limit_for(const json& args) {
-  // A Parquet input is queried in place, with nothing read before the query.
-  if (args.is_object() && args.contains("inputPath") && args["inputPath"].is_string()) {
-    const auto ext = extension_of(args["inputPath"].get<std::string>());
-    if (ext && ext->kind == FileKind::Parquet) return sql_time_limit();
-  }
-  return with_allowance(sql_time_limit(), input_bytes(args, "inputPath"), kParsePerSecond);
+std::chrono::milliseconds sql_time_limit_for(const json&) {
+  // Every input is read in place by the query itself (or from its copy),
+  // so nothing is read before the query that the limit must make room for.
+  return sql_time_limit();
 }
 
-std::chrono::milliseconds command_time_limit(const std::string& command, const json& args) {
+namespace {
+
+// The first command over a sheet of a workbook converts the sheet into its
+// columnar copy; sheets pack about ten times, so the conversion takes time in
+// proportion to the unpacked sheet. Without this a sheet too large to convert
+// within the plain limit could never be opened (a stopped job keeps no copy).
+constexpr std::uintmax_t kWorkbookPerSecond = 1u << 20;
+
+std::chrono::milliseconds workbook_allowance(const json& args) {
+  if (!args.is_object()) return std::chrono::milliseconds(0);
+  for (const char* key : {"filePath", "filepath", "inputPath"}) {
+    auto found = args.find(key);
+    if (found == args.end() || !found->is_string()) continue;
+    const auto ext = extension_of(found->get<std::string>());
+    if (ext && ext->kind == FileKind::Excel)
+      return std::chrono::seconds(static_cast<std::int64_t>(input_bytes(args, key) / kWorkbookPerSecond));
+  }
+  return std::chrono::milliseconds(0);
+}
+
+std::chrono::milliseconds plain_command_time_limit(const std::string& command, const json& args) {
   const auto limit = sql_time_limit();
   // A view of a table (sorted, filtered, searched, profiled or exported) reads
   // the whole table as a query does, with the same reading allowance.
@@ -385,6 +402,12 @@ std::chrono::milliseconds command_time_limit(const std::string& command, const j
   if (args.is_object() && args.contains("csvData") && args["csvData"].is_string())
     bytes += args["csvData"].get_ref<const std::string&>().size();
   return with_allowance(limit, bytes, kParsePerSecond);
+}
+
+}  // namespace
+
+std::chrono::milliseconds command_time_limit(const std::string& command, const json& args) {
+  return plain_command_time_limit(command, args) + workbook_allowance(args);
 }
 
 }  // namespace gw::table

@@ -4,7 +4,7 @@
 // once, and is started afresh by the next call after it died or was ended.
 // A call whose engine dies answers a clear error; files the engine had under
 // temporary names are removed, and so is its private folder.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <chrono>
 #include <cstdint>
@@ -60,13 +60,9 @@ class EngineClient {
 // The time limit of one SQL job: GRIDWREN_SQL_TIME_LIMIT_SECONDS, 60 when unset or invalid.
 std::chrono::milliseconds sql_time_limit();
 
-// The time limit of one execute_sql call. A query over a file first reads the
-// whole file into its columnar copy, which takes time in proportion to the
-// file's size and not to the query: that reading gets a second per whole
-// 8 MiB on top of the limit, so that a big file's first question is
-// not stopped before it is asked (and its copy, left unwritten, would be read
-// again by every later question). A file that cannot be read adds nothing, nor
-// does a Parquet file, which a query reads in place.
+// The time limit of one execute_sql call: the setting, whatever the input.
+// The query reads the file in place (or its columnar copy, written in the
+// background), so no part of the limit goes to loading the file first.
 std::chrono::milliseconds sql_time_limit_for(const json& args);
 
 // The time limit of any table command. Every command is bounded by the same

@@ -3,7 +3,7 @@
 // a watchdog stops jobs past their time limit.
 #include "commands/table/engine_process/engine_main.h"
 
-#include "app/command_registry.h"
+#include "commands/table/analytics/copy_builder.h"
 #include "commands/table/common/job.h"
 #include "commands/table/engine/duck.h"
 #include "commands/table/engine_process/channel.h"
@@ -11,8 +11,10 @@
 #include "commands/table/engine_process/local_commands.h"
 #include "commands/table/engine_process/protocol.h"
 #include "commands/table/engine_process/texts.h"
-#include "facilities/log/logger.h"
+#include "core/command_registry.h"
+#include "core/logger.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -80,6 +82,8 @@ class Server {
     }
     wake_.notify_all();
     watchdog.join();
+    // A copy being written is abandoned, its temporary file removed.
+    analytics::stop_columnar_copies();
   }
 
  private:
@@ -200,6 +204,12 @@ int run_engine_process(int argc, char** argv) {
   const std::string private_dir = argument(argc, argv, "--private-dir");
   const std::string memory_mb = argument(argc, argv, "--memory-mb");
   if (!memory_mb.empty()) {
+    // The ceiling below counts address space, and every thread that allocates
+    // may get its own allocator arena reserving 64 MiB of it (each query's
+    // engine starts threads of its own): a handful of queries would leave too
+    // little room for DuckDB's limit, and a query over a file larger than that
+    // limit would fail instead of spilling. Two arenas keep the reservations small.
+    ::mallopt(M_ARENA_MAX, 2);
     const std::uint64_t mb = std::stoull(memory_mb);
     // The engine's own limit leaves room under the hard ceiling for the
     // process's code, stacks and our buffers; past the ceiling allocations fail.

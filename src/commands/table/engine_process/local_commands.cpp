@@ -1,7 +1,9 @@
 #include "commands/table/engine_process/local_commands.h"
 
+#include "commands/table/analytics/copy_builder.h"
 #include "commands/table/analytics/execute_sql.h"
 #include "commands/table/command_list.h"
+#include "commands/table/common/file_kind.h"
 #include "commands/table/io/commands.h"
 #include "commands/table/views/table_tools.h"
 #include "commands/table/views/view_page.h"
@@ -15,7 +17,10 @@ namespace {
 
 struct MetadataArgs {
   std::string file_path;
-  static MetadataArgs decode(const ArgReader& r) { return {r.required<std::string>("filePath")}; }
+  std::optional<std::string> sheet;
+  static MetadataArgs decode(const ArgReader& r) {
+    return {r.required<std::string>("filePath"), r.optional<std::string>("sheet")};
+  }
 };
 
 // A page of a file as it is, or of a view of a file or of a chat table's rows.
@@ -35,6 +40,7 @@ struct TableDataArgs {
     a.request.total_rows = r.optional<std::uint64_t>("totalRows");
     a.request.column_names = r.optional<std::vector<std::string>>("columnNames");
     a.view = views::decode_view(r);
+    a.request.sheet = r.optional<std::string>("sheet");
     return a;
   }
   Outcome run() const {
@@ -60,6 +66,7 @@ struct SqlArgs {
     a.request.input_path = r.optional<std::string>("inputPath");
     a.request.sql = r.required<std::string>("sql");
     a.request.max_rows = r.optional_or<std::uint64_t>("maxRows", 100);
+    a.request.sheet = r.optional<std::string>("sheet");
     return a;
   }
 };
@@ -72,6 +79,7 @@ struct SplitArgs {
     a.request.input_path = r.optional<std::string>("inputPath");
     a.request.output_dir = r.required<std::string>("outputDir");
     a.request.num_splits = r.required<std::uint64_t>("numSplits");
+    a.request.sheet = r.optional<std::string>("sheet");
     return a;
   }
 };
@@ -84,12 +92,14 @@ struct JoinArgs {
   }
 };
 
-// save_table and convert_json_to_jsonl take the same two paths.
+// save_table and convert_json_to_jsonl take the same two paths (save_table also a sheet).
 struct InputOutputArgs {
   std::string input_path;
   std::string output_path;
+  std::optional<std::string> sheet;
   static InputOutputArgs decode(const ArgReader& r) {
-    return {r.required<std::string>("inputPath"), r.required<std::string>("outputPath")};
+    return {r.required<std::string>("inputPath"), r.required<std::string>("outputPath"),
+            r.optional<std::string>("sheet")};
   }
 };
 
@@ -147,12 +157,21 @@ struct ExportArgs {
     return a;
   }
 };
+bool copied_for_sql(const std::string& path) {
+  const auto ext = extension_of(path);
+  return ext && (ext->kind == FileKind::Csv || ext->kind == FileKind::Json || ext->kind == FileKind::JsonLines);
+}
 
 // The body of one listed command. Every name in the list has one here.
 Command local_command(const std::string& name, Execution execution) {
   if (name == "get_file_metadata")
-    return sync_command<MetadataArgs>(
-        name, execution, [](const MetadataArgs& a, const Caller&) { return io::get_file_metadata(a.file_path); });
+    return sync_command<MetadataArgs>(name, execution, [](const MetadataArgs& a, const Caller&) {
+      Outcome metadata = io::get_file_metadata(a.file_path, a.sheet);
+      // A table being opened is likely to be queried: its columnar copy is
+      // written in the background meanwhile.
+      if (metadata.ok() && copied_for_sql(a.file_path)) analytics::request_columnar_copy(a.file_path);
+      return metadata;
+    });
   if (name == "get_table_data")
     return sync_command<TableDataArgs>(name, execution, [](const TableDataArgs& a, const Caller&) { return a.run(); });
   if (name == "execute_sql")
@@ -166,7 +185,7 @@ Command local_command(const std::string& name, Execution execution) {
         name, execution, [](const JoinArgs& a, const Caller&) { return io::join_files(a.input_paths, a.output_path); });
   if (name == "save_table")
     return sync_command<InputOutputArgs>(name, execution, [](const InputOutputArgs& a, const Caller&) {
-      return io::save_table(a.input_path, a.output_path);
+      return io::save_table(a.input_path, a.output_path, a.sheet);
     });
   if (name == "convert_json_to_jsonl")
     return sync_command<InputOutputArgs>(name, execution, [](const InputOutputArgs& a, const Caller&) {

@@ -1,6 +1,6 @@
 #pragma once
 // The table commands with their bodies, as the engine process runs them.
-#include "app/command_registry.h"
+#include "core/command_registry.h"
 
 namespace gw::table {
 

@@ -1,7 +1,7 @@
 #include "commands/table/engine_process/temp_journal.h"
 
 #include "commands/table/common/cache_dir.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The file commands of the table engine: metadata, pages, split, join, save
 // and JSON to JSON Lines. Each returns the command's JSON answer or its error text.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,8 @@
 
 namespace gw::table::io {
 
-Outcome get_file_metadata(const std::string& path);
+// `sheet` names the sheet of an Excel workbook (the first sheet when none is named); other kinds ignore it.
+Outcome get_file_metadata(const std::string& path, const std::optional<std::string>& sheet = std::nullopt);
 
 struct TableDataRequest {
   std::string path;
@@ -18,6 +19,7 @@ struct TableDataRequest {
   std::uint64_t page_size = 0;
   std::optional<std::uint64_t> total_rows;
   std::optional<std::vector<std::string>> column_names;
+  std::optional<std::string> sheet;
 };
 Outcome get_table_data(const TableDataRequest& request);
 
@@ -26,11 +28,13 @@ struct SplitRequest {
   std::optional<std::string> input_path;
   std::string output_dir;
   std::uint64_t num_splits = 0;
+  std::optional<std::string> sheet;
 };
 Outcome split_table(const SplitRequest& request);
 
 Outcome join_files(const std::vector<std::string>& input_paths, const std::string& output_path);
-Outcome save_table(const std::string& input_path, const std::string& output_path);
+Outcome save_table(const std::string& input_path, const std::string& output_path,
+                   const std::optional<std::string>& sheet = std::nullopt);
 Outcome convert_json_to_jsonl(const std::string& input_path, const std::string& output_path);
 
 }  // namespace gw::table::io

@@ -1,11 +1,11 @@
 #include "commands/table/io/csv_page.h"
 
-#include "app/utf8.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/excerpt.h"
 #include "commands/table/io/csv_schema.h"
 #include "commands/table/io/line_scan.h"
+#include "core/utf8.h"
 
 #include <charconv>
 #include <cmath>

@@ -5,8 +5,8 @@
 // UTF-8, types from the page's first 100 rows (see csv_schema.h), empty
 // unquoted fields missing. A page is small, so this avoids starting an engine,
 // which costs more than the whole page.
-#include "app/outcome.h"
 #include "commands/table/engine/json_columns.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <string>

@@ -1,12 +1,12 @@
 #include "commands/table/io/csv_schema.h"
 
-#include "app/utf8.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/engine/duck.h"
 #include "commands/table/errors/humanize.h"
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/record_bounds.h"
+#include "core/utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -172,6 +172,23 @@ std::vector<CsvRecord> split_csv_records(const std::string& data, std::size_t ma
   return split_csv(data, rules).value();
 }
 
+std::vector<std::string> unique_column_names(const std::vector<std::string>& header) {
+  std::vector<std::string> names;
+  names.reserve(header.size());
+  std::set<std::string> seen;
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    std::string name = header[c];
+    if (name.empty()) name = "column" + std::to_string(c);
+    if (seen.count(name) != 0) {
+      std::string base = name;
+      for (int k = 1; seen.count(name) != 0; ++k) name = base + "_" + std::to_string(k);
+    }
+    seen.insert(name);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
 Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows, char separator) {
   auto records = split_csv_records(data, static_cast<std::size_t>(rows) + 1, separator);
   if (records.empty()) return Result<CsvSchema>::failure(kEmptyFile);
@@ -179,17 +196,10 @@ Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint6
   if (auto ok = check_column_count(records[0].size()); !ok) return Result<CsvSchema>::failure(ok.error());
   CsvSchema schema;
   schema.separator = separator;
-  std::set<std::string> seen;
-  for (std::size_t c = 0; c < records[0].size(); ++c) {
-    std::string name = records[0][c].text;
-    if (name.empty()) name = "column" + std::to_string(c);
-    if (seen.count(name) != 0) {
-      std::string base = name;
-      for (int k = 1; seen.count(name) != 0; ++k) name = base + "_" + std::to_string(k);
-    }
-    seen.insert(name);
-    schema.names.push_back(std::move(name));
-  }
+  std::vector<std::string> header;
+  header.reserve(records[0].size());
+  for (const auto& field : records[0]) header.push_back(field.text);
+  schema.names = unique_column_names(header);
   std::vector<ColumnEvidence> evidence(schema.names.size());
   for (std::size_t r = 1; r < records.size(); ++r)
     for (std::size_t c = 0; c < records[r].size() && c < evidence.size(); ++c) evidence[c].see(records[r][c]);

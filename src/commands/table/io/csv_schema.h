@@ -7,7 +7,7 @@
 // whole number, DOUBLE when every value is a number, VARCHAR otherwise
 // (also when it holds no value at all, or when a number is written with a
 // leading zero, as zip codes are). Empty unquoted fields are missing.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <string>
@@ -63,6 +63,10 @@ struct ProbeFailure {
   std::string text;
 };
 Result<CsvSchema> probe_csv_header(const std::string& path, ProbeFailure& failure);
+
+// Header names as every table shows them: an empty name becomes "column<i>"
+// (0-based position), a repeated one gets "_1", "_2", ….
+std::vector<std::string> unique_column_names(const std::vector<std::string>& header);
 
 // The same over bytes already in memory (a header followed by records).
 Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows, char separator = ',');

@@ -3,7 +3,7 @@
 // into a scratch file so the engine parses only those records. Finding where
 // a record starts is a fast quote-aware byte scan, far cheaper than letting
 // the engine parse and drop every earlier row.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <string>

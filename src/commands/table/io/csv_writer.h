@@ -5,8 +5,8 @@
 // when it is the empty text, which keeps it apart from a missing value (written
 // as nothing). Rows are appended to a buffer that is written to a file
 // descriptor whenever it grows past a bound, so memory stays small.
-#include "app/outcome.h"
 #include "commands/table/engine/text_stream.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <optional>

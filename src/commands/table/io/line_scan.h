@@ -2,7 +2,7 @@
 // Fast streaming scans over CSV bytes. Line counting is the physical count of
 // '\n' bytes; record scanning also tracks '"' so that a line break inside a
 // quoted field does not end a record. Both look at 64 bytes per step.
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 namespace gw::table::io {
 inline const log::Logger kLog("gridwren::commands::table::io");

@@ -6,6 +6,7 @@
 #include "commands/table/engine/json_depth.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
+#include "commands/table/excel/table_access.h"
 #include "commands/table/io/column_kinds.h"
 #include "commands/table/io/commands.h"
 #include "commands/table/io/csv_schema.h"
@@ -118,7 +119,7 @@ Outcome json_metadata(const std::string& path, bool lines, std::uint64_t filesiz
   return Outcome::success(metadata_json(filesize, *schema, rows, modified));
 }
 
-Outcome run(const std::string& path) {
+Outcome run(const std::string& path, const std::optional<std::string>& sheet) {
   Stopwatch task;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return Outcome::failure("Failed to get file metadata: " + os_error_text(errno));
@@ -135,8 +136,7 @@ Outcome run(const std::string& path) {
   if (!ext) return Outcome::failure("Invalid file extension");
   switch (ext->kind) {
     case FileKind::Excel:
-      kLog.info(kTag + "Failed: Excel not supported - elapsed: " + task.text() + "ms");
-      return Outcome::failure("Excel file reading not yet supported. Please convert to CSV first.");
+      return excel::sheet_metadata(path, sheet, filesize, modified);
     case FileKind::Unknown:
       kLog.info(kTag + "Failed: Unsupported file type: " + ext->lower + " - elapsed: " + task.text() + "ms");
       return Outcome::failure("Unsupported file type: " + ext->lower);
@@ -154,9 +154,9 @@ Outcome run(const std::string& path) {
 
 }  // namespace
 
-Outcome get_file_metadata(const std::string& path) {
+Outcome get_file_metadata(const std::string& path, const std::optional<std::string>& sheet) {
   kLog.info(kTag + "Starting - file: " + path);
-  return timed_task(kTag, [&](const Stopwatch&) { return run(path); });
+  return timed_task(kTag, [&](const Stopwatch&) { return run(path, sheet); });
 }
 
 }  // namespace gw::table::io

@@ -5,7 +5,7 @@
 // record in memory; with them such a file fails in the time of one scan.
 // Settings: GRIDWREN_CSV_MAX_ROW_BYTES (2 MiB by default, the engine reader's
 // own line limit) and GRIDWREN_CSV_MAX_COLUMNS (16,384 by default).
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <string>

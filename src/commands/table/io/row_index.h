@@ -4,8 +4,8 @@
 // the file's rows and kept as a small side file in the table cache. With it a
 // page of any depth is found by scanning at most 1023 records from the nearest
 // mark instead of the whole file before it.
-#include "app/outcome.h"
 #include "commands/table/io/line_scan.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-// save_table: exports a CSV, Parquet, JSON or JSON Lines file as CSV.
+// save_table: exports a CSV, Parquet, JSON or JSON Lines file, or a sheet of an Excel workbook, as CSV.
 #include "commands/table/common/file_kind.h"
 #include "commands/table/common/job.h"
 #include "commands/table/common/os_error.h"
@@ -8,6 +8,7 @@
 #include "commands/table/engine/duck.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
+#include "commands/table/excel/table_access.h"
 #include "commands/table/io/commands.h"
 #include "commands/table/io/csv_schema.h"
 #include "commands/table/io/csv_writer.h"
@@ -47,7 +48,7 @@ Result<std::string> select_for_export(engine::Connection& con, bool nested_as_js
   return list.empty() ? std::string("SELECT * FROM frame") : "SELECT " + list + " FROM frame";
 }
 
-Outcome run(const std::string& input, const std::string& output) {
+Outcome run(const std::string& input, const std::string& output, const std::optional<std::string>& sheet) {
   Stopwatch task;
   const auto ext = extension_of(input);
   if (!ext) return Outcome::failure("Invalid input file extension");
@@ -75,7 +76,8 @@ Outcome run(const std::string& input, const std::string& output) {
     if (auto ok = (*session)->exec("CREATE TABLE frame AS SELECT * FROM " + engine::parquet_reader(input)); !ok)
       return Outcome::failure("Failed to read Parquet: " + engine_text(ok.error()));
   } else if (ext->kind == FileKind::Excel) {
-    return Outcome::failure("Excel file export is not yet supported. Please convert to CSV first.");
+    if (auto ok = excel::sheet_as(**session, input, sheet, "frame"); !ok)
+      return Outcome::failure(excel::kReadFailure + engine_text(ok.error()));
   } else if (ext->kind == FileKind::Json || ext->kind == FileKind::JsonLines) {
     const bool lines = ext->kind == FileKind::JsonLines;
     const std::string read_failure = lines ? "Failed to read JSONL file: " : "Failed to read JSON file: ";
@@ -114,9 +116,9 @@ Outcome run(const std::string& input, const std::string& output) {
 
 }  // namespace
 
-Outcome save_table(const std::string& input, const std::string& output) {
+Outcome save_table(const std::string& input, const std::string& output, const std::optional<std::string>& sheet) {
   kLog.info(kTag + "Starting - input: " + input + ", output: " + output);
-  return timed_task(kTag, [&](const Stopwatch&) { return run(input, output); });
+  return timed_task(kTag, [&](const Stopwatch&) { return run(input, output, sheet); });
 }
 
 }  // namespace gw::table::io

@@ -6,6 +6,8 @@
 #include "commands/table/engine/duck.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
+#include "commands/table/excel/sheet_copy.h"
+#include "commands/table/excel/table_access.h"
 #include "commands/table/io/commands.h"
 #include "commands/table/io/csv_schema.h"
 #include "commands/table/io/csv_slice.h"
@@ -63,6 +65,9 @@ bool is_read_failure(const std::string& text) {
          text.find("Invalid Input Error") != std::string::npos;
 }
 
+Outcome split_frame(engine::Connection& con, std::uint64_t rows, const SplitRequest& rq, const std::string& stem,
+                    const std::string& table = "frame");
+
 Outcome split_text(const SplitRequest& rq) {
   Stopwatch step;
   auto scratch = TempDir::create();
@@ -82,21 +87,27 @@ Outcome split_text(const SplitRequest& rq) {
   if (!count) return Outcome::failure("Failed to parse CSV data: " + engine_text(count.error()));
   const auto rows = static_cast<std::uint64_t>(count.value().scalar_int());
   kLog.info(kTag + "CSV parsing completed in " + step.text() + "ms");
+  return split_frame(**session, rows, rq, "data");
+}
 
-  step.restart();
+// Writes the engine's table `table` (`rows` rows) as the request's parts, named after `stem`.
+Outcome split_frame(engine::Connection& con, std::uint64_t rows, const SplitRequest& rq, const std::string& stem,
+                    const std::string& table) {
+  Stopwatch step;
   const auto chunks = chunks_of(rows, rq.num_splits);
   if (auto ok = existing_folder(rq.output_dir); !ok)
     return Outcome::failure("Failed to create output file: " + ok.error());
-  if (auto ok = part_names_free(rq.output_dir, "data", chunks); !ok)
+  if (auto ok = part_names_free(rq.output_dir, stem, chunks); !ok)
     return Outcome::failure("Failed to create output file: " + ok.error());
   // Parts appear together once all are written; a failure leaves none.
   std::vector<OutputFile> parts;
   for (const auto& c : chunks) {
-    auto staged = OutputFile::reserve(output_path(rq.output_dir, "data", c));
+    auto staged = OutputFile::reserve(output_path(rq.output_dir, stem, c));
     if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
     parts.push_back(std::move(staged).value());
-    auto stream = engine::TextStream::open(**session, "SELECT * FROM frame WHERE rowid >= " + std::to_string(c.start) +
-                                                          " AND rowid < " + std::to_string(c.end));
+    auto stream =
+        engine::TextStream::open(con, "SELECT * FROM " + table + " WHERE rowid >= " + std::to_string(c.start) +
+                                          " AND rowid < " + std::to_string(c.end));
     if (!stream) return Outcome::failure("Failed to write CSV: " + engine_text(stream.error()));
     if (auto failed = write_stream_to_file(stream.value(), parts.back().temp_path()))
       return Outcome::failure("Failed to write CSV: " + engine_text(failed->text));
@@ -107,14 +118,28 @@ Outcome split_text(const SplitRequest& rq) {
   return Outcome::success(nullptr);
 }
 
+// A sheet is split from its columnar copy; the parts are named after the workbook.
+Outcome split_sheet(const SplitRequest& rq) {
+  const std::string& path = *rq.input_path;
+  const auto stem = file_stem(path);
+  if (!stem) return Outcome::failure("Invalid filename");
+  auto session = engine::open_session();
+  if (!session) return Outcome::failure(excel::kReadFailure + session.error());
+  // The parts are cut from the copy's table itself by row position.
+  auto info = excel::attach_sheet(**session, path, rq.sheet);
+  if (!info) return Outcome::failure(excel::kReadFailure + engine_text(info.error()));
+  if (info->empty)
+    return Outcome::failure(std::string(excel::kReadFailure) + "the sheet \"" + info->sheet + "\" holds no cells");
+  auto count = (*session)->query("SELECT count(*) FROM " + info->table);
+  if (!count) return Outcome::failure(excel::kReadFailure + engine_text(count.error()));
+  return split_frame(**session, static_cast<std::uint64_t>(count.value().scalar_int()), rq, *stem, info->table);
+}
+
 Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
   const std::string& path = *rq.input_path;
   const auto ext = extension_of(path);
   if (!ext) return Outcome::failure("Invalid file extension");
-  if (ext->kind == FileKind::Excel) {
-    kLog.info(kTag + "Failed: Excel not supported - elapsed: " + total.text() + "ms");
-    return Outcome::failure("Excel file splitting is not yet supported. Please convert to CSV first.");
-  }
+  if (ext->kind == FileKind::Excel) return split_sheet(rq);
   if (ext->kind != FileKind::Csv) {
     kLog.info(kTag + "Failed: Unsupported file type: " + ext->lower + " - elapsed: " + total.text() + "ms");
     return Outcome::failure("Unsupported file type: " + ext->lower);

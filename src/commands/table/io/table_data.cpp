@@ -8,6 +8,7 @@
 #include "commands/table/engine/json_depth.h"
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
+#include "commands/table/excel/table_access.h"
 #include "commands/table/io/commands.h"
 #include "commands/table/io/csv_page.h"
 #include "commands/table/io/csv_schema.h"
@@ -217,13 +218,30 @@ Result<Page> json_page(const TableDataRequest& rq, bool lines) {
   return p;
 }
 
+// A sheet is read from its columnar copy, made by the first command over it.
+Result<Page> excel_page(const TableDataRequest& rq) {
+  Stopwatch step;
+  const std::uint64_t offset =
+      rq.page_size != 0 && rq.page > UINT64_MAX / rq.page_size ? UINT64_MAX : rq.page * rq.page_size;
+  auto sheet = excel::sheet_page(rq.path, rq.sheet, offset, rq.page_size, rq.column_names);
+  if (!sheet) return Result<Page>::failure(sheet.error());
+  Page p;
+  p.names = std::move(sheet.value().names);
+  p.total = sheet.value().total;
+  p.columns = std::move(sheet.value().columns);
+  kLog.info(kTag + "Sheet page read in " + step.text() + "ms - total_rows: " + std::to_string(p.total) + ", loaded " +
+            std::to_string(p.columns.rows) + " rows");
+  return p;
+}
+
 Outcome run(const TableDataRequest& rq, const Stopwatch& total) {
   const auto ext = extension_of(rq.path);
   if (!ext) return Outcome::failure("Invalid file extension");
   Result<Page> page = Result<Page>::failure("");
   switch (ext->kind) {
     case FileKind::Excel:
-      return Outcome::failure("Excel file reading not yet supported. Please convert to CSV first.");
+      page = excel_page(rq);
+      break;
     case FileKind::Unknown:
       return Outcome::failure("Unsupported file type: " + ext->lower);
     case FileKind::Csv:

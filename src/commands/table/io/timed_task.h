@@ -1,9 +1,9 @@
 #pragma once
 // The frame of every file command: an exception inside becomes "Task execution
 // error: …", and "Total execution time: …ms" is the command's last log line.
-#include "app/outcome.h"
 #include "commands/table/common/timing.h"
 #include "commands/table/io/log.h"
+#include "core/outcome.h"
 
 #include <exception>
 #include <string>

@@ -6,8 +6,8 @@
 // grouping, ordering or set operation closing the parenthesis early). What the
 // expression may then read is limited by the locked-down engine it runs in,
 // as for execute_sql.
-#include "app/outcome.h"
 #include "commands/table/engine/duck.h"
+#include "core/outcome.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "commands/table/views/table_tools.h"
 #include "commands/table/views/view_page.h"
 #include "commands/table/views/view_store.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 #include <sys/stat.h>
 

@@ -7,7 +7,7 @@
 #include "commands/table/views/table_tools.h"
 #include "commands/table/views/view_page.h"
 #include "commands/table/views/view_store.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 namespace gw::table::views {
 

@@ -5,7 +5,7 @@
 #include "commands/table/views/condition_check.h"
 #include "commands/table/views/open_tables.h"
 #include "commands/table/views/table_tools.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 #include <charconv>
 

@@ -3,10 +3,10 @@
 // engine (the SQL sandbox) holding `data` made from a file or from the stored
 // rows of a chat table. Every view command reaches the table through
 // open_table, so how `data` is made changes in one place.
-#include "app/outcome.h"
 #include "commands/table/analytics/sql_sandbox.h"
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/views/view_sql.h"
+#include "core/outcome.h"
 
 #include <memory>
 #include <optional>
@@ -39,16 +39,16 @@ class OpenTable {
 
   engine::Connection& connection() { return sandbox_.connection(); }
   const std::vector<Column>& columns() const { return columns_; }
-  // A table whose rowid is each row's place in the table (the loaded table,
-  // or the columnar copy's), for a FROM clause; empty when `data` is a view
-  // over a file that has none.
+  // A table whose rowid is each row's place in the table (a chat table's
+  // rows, or the columnar copy's table), for a FROM clause; empty when `data`
+  // reads the file in place.
   const std::string& numbered_rows() const { return numbered_rows_; }
 
  private:
-  OpenTable(analytics::SqlSandbox sandbox, std::optional<TempDir> scratch)
+  OpenTable(analytics::SqlSandbox sandbox, TempDir scratch)
       : sandbox_(std::move(sandbox)), scratch_(std::move(scratch)) {}
   analytics::SqlSandbox sandbox_;
-  std::optional<TempDir> scratch_;
+  TempDir scratch_;
   std::vector<Column> columns_;
   std::string numbered_rows_;
 };

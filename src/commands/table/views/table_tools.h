@@ -3,9 +3,9 @@
 // and export of the view's rows. Each reads the table through open_table, in
 // the same locked-down engine as execute_sql, and a view's filters the same
 // way a page does.
-#include "app/outcome.h"
 #include "commands/table/views/table_source.h"
 #include "commands/table/views/table_view.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <string>

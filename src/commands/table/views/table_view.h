@@ -2,7 +2,7 @@
 // What the table screen asks of a table beyond its pages: an order (several
 // keys, the first first), filters on single columns and one free condition
 // over the columns. The three combine.
-#include "app/arg_reader.h"
+#include "core/arg_reader.h"
 
 #include <optional>
 #include <string>

@@ -5,9 +5,9 @@
 // new view are answered by a direct query (DuckDB's top-N for a sort) while
 // the whole view is computed once in the background; later pages then read
 // the kept rows (view_store.h).
-#include "app/outcome.h"
 #include "commands/table/views/table_source.h"
 #include "commands/table/views/table_view.h"
+#include "core/outcome.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,8 +5,8 @@
 // error) and whose columns are quoted identifiers, and an ORDER BY. Nothing a
 // user typed is pasted into the text but the condition, which is checked first
 // (condition_check.h) and runs in the locked-down engine.
-#include "app/outcome.h"
 #include "commands/table/views/table_view.h"
+#include "core/outcome.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "commands/table/views/view_store.h"
 
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 #include <algorithm>
 

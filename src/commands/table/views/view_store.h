@@ -5,10 +5,10 @@
 // and view (a changed file drops every view of its old contents) and at most
 // kKept at a time, the least recently used going first. A view is built on a
 // thread of its own, after its first page was answered by a direct query.
-#include "app/outcome.h"
 #include "commands/table/common/job.h"
 #include "commands/table/engine_process/job_threads.h"
 #include "commands/table/views/table_source.h"
+#include "core/outcome.h"
 
 #include <functional>
 #include <list>

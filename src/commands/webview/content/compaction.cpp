@@ -11,7 +11,7 @@
 #include "commands/webview/content/html_serializer.h"
 #include "commands/webview/content/tag_removal.h"
 #include "commands/webview/content/text_measure.h"
-#include "facilities/log/logger.h"
+#include "core/logger.h"
 
 namespace gw::webview {
 namespace {

@@ -1,9 +1,8 @@
 #include "commands/webview/content/css_minifier.h"
+#include "commands/webview/content/tree_walk.h"
 
 namespace gw::webview {
 namespace {
-
-bool css_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // Punctuation next to which white space never separates two tokens in a
 // declaration list. `+`, `-`, `*` and `/` are left alone: calc() needs them spaced.
@@ -37,7 +36,7 @@ std::string minify_style_declarations(std::string_view css) {
   };
   while (i < css.size()) {
     const char c = css[i];
-    if (css_space(c)) {
+    if (is_css_space(c)) {
       pending_space = true;
       ++i;
     } else if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {

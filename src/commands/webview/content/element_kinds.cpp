@@ -1,4 +1,5 @@
 #include "commands/webview/content/element_kinds.h"
+#include "commands/webview/content/tree_walk.h"
 
 #include <cstring>
 #include <string_view>
@@ -17,7 +18,6 @@ bool html_tag_in(const GumboNode* el, std::initializer_list<GumboTag> tags) {
 }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-bool css_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // Finds `property: value...` in an inline style and returns the start of the
 // value (ASCII case-insensitive property match), or nullptr.
@@ -30,13 +30,13 @@ const char* find_declaration(const char* style, const char* property) {
     // Must be a whole property name: preceded by start, ';', '{' or space.
     if (p != style) {
       const char before = p[-1];
-      if (!(before == ';' || css_space(before))) continue;
+      if (!(before == ';' || is_css_space(before))) continue;
     }
     const char* q = p + n;
-    while (css_space(*q)) ++q;
+    while (is_css_space(*q)) ++q;
     if (*q != ':') continue;
     ++q;
-    while (css_space(*q)) ++q;
+    while (is_css_space(*q)) ++q;
     return q;
   }
   return nullptr;

@@ -1,4 +1,5 @@
 #include "commands/webview/content/html_minifier.h"
+#include "commands/webview/content/tree_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,8 +45,6 @@ class Arena {
 GumboStringPiece& minified_text(GumboNode* text) { return text->v.text.original_text; }
 const GumboStringPiece& minified_text(const GumboNode* text) { return text->v.text.original_text; }
 
-bool collapsible_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // The state of the line being filled, as CSS white-space processing sees it.
 struct LineState {
   bool at_line_start = true;        // nothing rendered on this line yet
@@ -58,42 +57,35 @@ class WhitespacePlanner {
   explicit WhitespacePlanner(Arena& arena) : arena_(arena) {}
 
   void run(GumboNode* document) {
-    struct Frame {
-      GumboNode* node;
-      unsigned next;
+    struct Context {
       Display display;
       bool preserves;     // this element keeps its white space verbatim
       bool in_preserved;  // an ancestor does: nothing here affects the line
       LineState saved;    // outer line, for hidden and atomic elements
     };
-    std::vector<Frame> stack;
-    stack.push_back({document, 0, Display::Block, false, false, {}});
-    while (!stack.empty()) {
-      Frame& frame = stack.back();
-      const GumboVector* kids = children_of(frame.node);
-      if (frame.next >= kids->length) {
-        if (!frame.in_preserved) leave(frame.display, frame.preserves, frame.saved);
-        stack.pop_back();
-        continue;
-      }
-      auto* child = static_cast<GumboNode*>(kids->data[frame.next++]);
-      const bool verbatim = frame.preserves || frame.in_preserved;
-      if (is_text(child)) {
-        if (verbatim)
-          keep_verbatim(child);
-        else
-          collapse(child);
-        continue;
-      }
-      if (!is_element(child)) continue;
-      Frame entry{child, 0, display_of(child), preserves_whitespace(child), verbatim, {}};
-      if (!verbatim) enter(entry.display, entry.preserves, entry.saved, child);
-      if (is_void_element(child)) {
-        if (!verbatim) leave(entry.display, entry.preserves, entry.saved);
-        continue;
-      }
-      stack.push_back(entry);
-    }
+    walk_tree(
+        document, Context{Display::Block, false, false, {}},
+        [&](GumboNode* child, const Context& parent) -> std::optional<Context> {
+          const bool verbatim = parent.preserves || parent.in_preserved;
+          if (is_text(child)) {
+            if (verbatim)
+              keep_verbatim(child);
+            else
+              collapse(child);
+            return std::nullopt;
+          }
+          if (!is_element(child)) return std::nullopt;
+          Context entry{display_of(child), preserves_whitespace(child), verbatim, {}};
+          if (!verbatim) enter(entry.display, entry.preserves, entry.saved, child);
+          if (is_void_element(child)) {
+            if (!verbatim) leave(entry.display, entry.preserves, entry.saved);
+            return std::nullopt;
+          }
+          return entry;
+        },
+        [&](GumboNode*, Context& done) {
+          if (!done.in_preserved) leave(done.display, done.preserves, done.saved);
+        });
   }
 
  private:
@@ -158,7 +150,7 @@ class WhitespacePlanner {
     std::size_t len = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const char c = src[i];
-      if (collapsible_space(c)) {
+      if (is_collapsible_space(c)) {
         if (!line_.at_line_start && !line_.after_space) {
           out[len++] = ' ';
           line_.after_space = true;
@@ -226,7 +218,7 @@ bool html_in(const GumboNode* node, std::initializer_list<GumboTag> tags) {
 }
 
 bool starts_with_space(const GumboNode* node) {
-  return node && is_text(node) && minified_text(node).length > 0 && collapsible_space(minified_text(node).data[0]);
+  return node && is_text(node) && minified_text(node).length > 0 && is_collapsible_space(minified_text(node).data[0]);
 }
 
 // Parents whose end tag makes the parser close an open p, li, dd or dt
@@ -257,31 +249,21 @@ class Writer {
       out_ += doc.name;
       out_ += '>';
     }
-    struct Frame {
-      const GumboNode* node;
-      unsigned next;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({document, 0});
-    while (!stack.empty()) {
-      Frame& frame = stack.back();
-      const GumboVector* kids = children_of(frame.node);
-      if (frame.next >= kids->length) {
-        const GumboNode* done = frame.node;
-        stack.pop_back();
-        if (done->type != GUMBO_NODE_DOCUMENT) write_end_tag(done);
-        continue;
-      }
-      const auto* child = static_cast<const GumboNode*>(kids->data[frame.next++]);
-      if (is_text(child)) {
-        write_text(child);
-        continue;
-      }
-      if (!is_element(child)) continue;
-      write_start_tag(child);
-      if (is_void_element(child) || self_closed(child)) continue;
-      stack.push_back({child, 0});
-    }
+    walk_tree(
+        document, true,
+        [&](const GumboNode* child, bool) -> std::optional<bool> {
+          if (is_text(child)) {
+            write_text(child);
+            return std::nullopt;
+          }
+          if (!is_element(child)) return std::nullopt;
+          write_start_tag(child);
+          if (is_void_element(child) || self_closed(child)) return std::nullopt;
+          return true;
+        },
+        [&](const GumboNode* done, bool) {
+          if (done->type != GUMBO_NODE_DOCUMENT) write_end_tag(done);
+        });
   }
 
  private:

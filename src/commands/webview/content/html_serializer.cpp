@@ -1,4 +1,5 @@
 #include "commands/webview/content/html_serializer.h"
+#include "commands/webview/content/tree_walk.h"
 
 #include <vector>
 
@@ -124,39 +125,27 @@ void serialize_html_to(const GumboNode* document, std::string& out, std::size_t 
     out += doc.name;
     out += '>';
   }
-  // Iterative walk: deeply nested markup must not exhaust the stack.
-  struct Frame {
-    const GumboNode* node;
-    unsigned next;
-  };
-  std::vector<Frame> stack;
-  stack.push_back({document, 0});
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    const GumboVector* kids = children_of(frame.node);
-    if (frame.next >= kids->length) {
-      const GumboNode* done = frame.node;
-      stack.pop_back();
-      if (done->type != GUMBO_NODE_DOCUMENT) {
+  walk_tree(
+      document, true,
+      [&](const GumboNode* child, bool) -> std::optional<bool> {
+        if (!is_element(child)) {
+          write_leaf(out, child);
+          return std::nullopt;
+        }
+        write_start_tag(out, child, scratch);
+        if (is_void_element(child)) return std::nullopt;
+        if (drops_leading_newline(child) && child->v.element.children.length > 0) {
+          const auto* first = static_cast<const GumboNode*>(child->v.element.children.data[0]);
+          if (is_text(first) && first->v.text.text[0] == '\n') out += '\n';
+        }
+        return true;
+      },
+      [&](const GumboNode* done, bool) {
+        if (done->type == GUMBO_NODE_DOCUMENT) return;
         out += "</";
         out += element_name(done, scratch);
         out += '>';
-      }
-      continue;
-    }
-    const auto* child = static_cast<const GumboNode*>(kids->data[frame.next++]);
-    if (!is_element(child)) {
-      write_leaf(out, child);
-      continue;
-    }
-    write_start_tag(out, child, scratch);
-    if (is_void_element(child)) continue;
-    if (drops_leading_newline(child) && child->v.element.children.length > 0) {
-      const auto* first = static_cast<const GumboNode*>(child->v.element.children.data[0]);
-      if (is_text(first) && first->v.text.text[0] == '\n') out += '\n';
-    }
-    stack.push_back({child, 0});
-  }
+      });
 }
 
 }  // namespace gw::webview

@@ -1,4 +1,5 @@
 #include "commands/webview/content/rendered_text.h"
+#include "commands/webview/content/tree_walk.h"
 
 #include <cstring>
 #include <vector>
@@ -10,8 +11,6 @@ namespace gw::webview {
 namespace {
 
 constexpr std::string_view kBoxMarker = "\xEF\xBF\xBC";  // U+FFFC
-
-bool css_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Lays text out line by line. A space is only written once something visible
 // follows it on the same line, so spaces at line ends never appear.
@@ -26,7 +25,7 @@ class TextLayout {
         line_has_content_ = c != '\n';
         continue;
       }
-      if (css_space(c)) {
+      if (is_collapsible_space(c)) {
         if (line_has_content_) space_pending_ = true;
       } else {
         flush_space();
@@ -101,53 +100,45 @@ std::string rendered_text(std::string_view html, RenderedTextOptions options) {
   HtmlDocument document(html);
   TextLayout layout;
   const std::string_view marker = options.mark_boxes ? kBoxMarker : std::string_view();
-  struct Frame {
-    const GumboNode* node;
-    unsigned next;
+  struct Context {
     Display display;
     bool preserve;
   };
-  std::vector<Frame> stack;
-  stack.push_back({document.document(), 0, Display::Block, false});
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    const GumboVector* kids = children_of(frame.node);
-    if (frame.next >= kids->length) {
-      const Frame done = frame;
-      stack.pop_back();
-      if (done.display == Display::Block) layout.block_boundary();
-      if (done.display == Display::Atomic) layout.close_box(marker);
-      continue;
-    }
-    const auto* child = static_cast<const GumboNode*>(kids->data[frame.next++]);
-    if (is_text(child)) {
-      layout.text(child->v.text.text, frame.preserve);
-      continue;
-    }
-    if (!is_element(child)) continue;
-    const Display display = display_of(child);
-    if (display == Display::Hidden) continue;
-    if (is_html(child, GUMBO_TAG_BR)) {
-      layout.forced_break();
-      continue;
-    }
-    const bool preserve = frame.preserve || preserves_whitespace(child);
-    if (display == Display::Block) layout.block_boundary();
-    if (display == Display::Atomic) {
-      layout.open_box(marker);
-      if (!shows_inner_content(child) || is_void_element(child)) {
-        layout.close_box(marker);
-        continue;
-      }
-      stack.push_back({child, 0, display, preserve});
-      continue;
-    }
-    if (is_void_element(child)) {
-      if (display == Display::Block) layout.block_boundary();
-      continue;
-    }
-    stack.push_back({child, 0, display, preserve});
-  }
+  const GumboNode* root = document.document();
+  walk_tree(
+      root, Context{Display::Block, false},
+      [&](const GumboNode* child, const Context& parent) -> std::optional<Context> {
+        if (is_text(child)) {
+          layout.text(child->v.text.text, parent.preserve);
+          return std::nullopt;
+        }
+        if (!is_element(child)) return std::nullopt;
+        const Display display = display_of(child);
+        if (display == Display::Hidden) return std::nullopt;
+        if (is_html(child, GUMBO_TAG_BR)) {
+          layout.forced_break();
+          return std::nullopt;
+        }
+        const bool preserve = parent.preserve || preserves_whitespace(child);
+        if (display == Display::Block) layout.block_boundary();
+        if (display == Display::Atomic) {
+          layout.open_box(marker);
+          if (!shows_inner_content(child) || is_void_element(child)) {
+            layout.close_box(marker);
+            return std::nullopt;
+          }
+          return Context{display, preserve};
+        }
+        if (is_void_element(child)) {
+          if (display == Display::Block) layout.block_boundary();
+          return std::nullopt;
+        }
+        return Context{display, preserve};
+      },
+      [&](const GumboNode*, const Context& done) {
+        if (done.display == Display::Block) layout.block_boundary();
+        if (done.display == Display::Atomic) layout.close_box(marker);
+      });
   return layout.take();
 }
 
@@ -156,7 +147,7 @@ std::string collapse_whitespace(std::string_view text) {
   out.reserve(text.size());
   bool space = false;
   for (const char c : text) {
-    if (css_space(c) || c == '\f') {
+    if (is_css_space(c)) {
       space = !out.empty();
     } else {
       if (space) out += ' ';

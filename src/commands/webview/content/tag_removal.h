@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/outcome.h"
 #include "commands/webview/content/html_document.h"
+#include "core/outcome.h"
 
 namespace gw::webview {
 

@@ -1,5 +1,7 @@
 #include "commands/webview/content/text_measure.h"
 
+#include "core/utf8.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -21,43 +23,10 @@ std::size_t count_characters(std::string_view utf8) {
 }
 
 std::string_view utf8_error(std::string_view text, std::size_t* offset) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  auto fail = [&](std::string_view what) {
-    if (offset) *offset = i;
-    return what;
-  };
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    unsigned cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else
-      return fail("invalid utf-8 sequence");
-    if (i + len > n) return fail("incomplete utf-8 byte sequence");
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return fail("invalid utf-8 sequence");
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return fail("invalid utf-8 sequence");
-    }
-    i += len;
-  }
-  return {};
+  const auto problem = first_utf8_problem(text);
+  if (!problem) return {};
+  if (offset) *offset = problem->offset;
+  return problem->cut_short ? "incomplete utf-8 byte sequence" : "invalid utf-8 sequence";
 }
 
 void replace_invalid_utf8(std::string& text) {

@@ -1,0 +1,199 @@
+// A table that lives in a database server, shown page by page as a file table
+// is: the server's estimate until the user asks for a count, and why a table
+// without a key pages more slowly.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { ScreenHeader } from "../../ui/ScreenHeader";
+import { Button } from "../../ui/Button";
+import { Spinner } from "../../ui/Spinner";
+import type { UnifiedTable } from "../../store/types";
+import { useDBStore } from "../../store/useDBStore";
+import { remoteDatabases, type RemoteTableData, type RemoteTarget } from "../../host/remoteDatabases";
+import { DataTableView } from "../grid/DataTableView";
+import { toast } from "sonner";
+import { saveDialog } from "../../host/dialogs";
+import { listen } from "../../host/events";
+import { paths } from "../../host/paths";
+import { SqlDialog } from "../sql/SqlDialog";
+import { connectionRepository, toHostConnection } from "./connectionRecords";
+import { splitTableName } from "./remoteTableName";
+
+const PAGE_SIZE = 100;
+
+
+export function RemoteTableView({ table }: { table: UnifiedTable }) {
+  const [target, setTarget] = useState<RemoteTarget | null>(null);
+  const [data, setData] = useState<RemoteTableData | null>(null);
+  const [page, setPage] = useState(0);
+  // Once counted, every later page is counted too (the count is what the pager shows).
+  const exact = useRef(false);
+  const [loading, setLoading] = useState(true);
+  const [error, setError] = useState<string | null>(null);
+  const [sqlOpen, setSqlOpen] = useState(false);
+  // Columns the user hid from the grid; the page still carries them (the server sends whole rows).
+  const [hidden, setHidden] = useState<string[]>([]);
+  const [exporting, setExporting] = useState<{ id: string; rows: number } | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    (async () => {
+      const db = useDBStore.getState().db;
+      const connections = db ? await connectionRepository(() => db).findAll() : [];
+      const connection = connections.find((c) => c.id === table.database_id);
+      if (!live) return;
+      if (!connection) {
+        setError("The connection of this table was removed");
+        setLoading(false);
+        return;
+      }
+      setTarget({ connection: toHostConnection(connection), ...splitTableName(table.name) });
+    })();
+    return () => {
+      live = false;
+    };
+  }, [table.database_id, table.name]);
+
+  const show = useCallback(
+    async (next: number) => {
+      if (!target) return;
+      setLoading(true);
+      try {
+        let answer = await remoteDatabases.getTableData({ ...target, page: next, pageSize: PAGE_SIZE, exactCount: exact.current });
+        // Past the end the server's estimate promised: the host counted the table; show its real last page.
+        const last = Math.max(0, Math.ceil(answer.total_rows / PAGE_SIZE) - 1);
+        if (answer.total_is_exact && next > last) {
+          next = last;
+          answer = await remoteDatabases.getTableData({ ...target, page: last, pageSize: PAGE_SIZE, exactCount: exact.current });
+        }
+        setData(answer);
+        setPage(next);
+        setError(null);
+      } catch (e) {
+        setError(e instanceof Error ? e.message : String(e));
+      } finally {
+        setLoading(false);
+      }
+    },
+    [target],
+  );
+
+  useEffect(() => {
+    void show(0);
+  }, [show]);
+
+  const shownColumns = useMemo(() => (data ? data.columns.filter((c) => !hidden.includes(c)) : []), [data, hidden]);
+  const rows = useMemo(() => {
+    if (!data) return [];
+    const count = data.columns.length > 0 ? (data.data[data.columns[0]]?.length ?? 0) : 0;
+    return Array.from({ length: count }, (_, r) => shownColumns.map((c) => data.data[c][r]));
+  }, [data, shownColumns]);
+  // Streamed by the server's COPY into the chosen file, with the rows written so far; Stop cancels it on the server.
+  const exportCsv = async () => {
+    if (!target) return;
+    const name = `${table.name.replace(/[^\w.-]+/g, "_")}.csv`;
+    const defaultPath = await paths.resolveDirectory("download", name).catch(() => name);
+    const path = await saveDialog({ defaultPath, filters: [{ name: "CSV File", extensions: ["csv"] }] });
+    if (typeof path !== "string" || path === "") return;
+    const id = `export-${Date.now()}-${Math.random().toString(36).slice(2, 8)}`;
+    setExporting({ id, rows: 0 });
+    const unlisten = listen<{ exportId: string; rows: number }>("remote-export-progress", (p) => {
+      if (p.exportId === id) setExporting({ id, rows: p.rows });
+    });
+    try {
+      const done = await remoteDatabases.exportTable({ ...target, outputPath: path, exportId: id });
+      toast.success("CSV exported successfully", { description: `${done.rows.toLocaleString("en-US")} rows` });
+    } catch (e) {
+      toast.error(`Failed to export CSV: ${e instanceof Error ? e.message : String(e)}`);
+    } finally {
+      unlisten();
+      setExporting(null);
+    }
+  };
+
+  // The model sees every column, hidden or not: the query runs over the whole table.
+  const sampleRows = useMemo(() => (data ? Array.from({ length: Math.min(5, data.data[data.columns[0]]?.length ?? 0) }, (_, r) => data.columns.map((c) => data.data[c][r])) : []), [data]);
+  const pages = data ? Math.max(1, Math.ceil(data.total_rows / PAGE_SIZE)) : 1;
+
+  return (
+    <>
+      <ScreenHeader title={table.name} />
+      <div className="flex min-h-0 flex-1 flex-col">
+        <div className="flex items-center gap-3 border-b border-border px-3 py-2 text-xs text-muted-foreground">
+          <span data-testid="remote-summary">{data?.summary ?? ""}</span>
+          {data && !data.total_is_exact && (
+            <Button
+              size="sm"
+              variant="ghost"
+              disabled={loading}
+              onClick={() => {
+                exact.current = true;
+                void show(page);
+              }}
+            >
+              Count rows
+            </Button>
+          )}
+          {data?.paging_details && <span title={data.paging_details}>Paged by OFFSET</span>}
+          {hidden.length > 0 && (
+            <Button size="sm" variant="ghost" onClick={() => setHidden([])}>
+              Show all columns
+            </Button>
+          )}
+          {exporting ? (
+            <span className="ml-auto flex items-center gap-2" data-testid="remote-export">
+              Exporting… {exporting.rows.toLocaleString("en-US")} rows
+              <Button size="sm" variant="ghost" onClick={() => void remoteDatabases.cancelQuery(exporting.id)}>
+                Stop
+              </Button>
+            </span>
+          ) : (
+            <Button size="sm" variant="secondary" className="ml-auto" disabled={!data} onClick={() => void exportCsv()}>
+              Export CSV
+            </Button>
+          )}
+          <Button size="sm" variant="secondary" disabled={!data} onClick={() => setSqlOpen(true)}>
+            SQL
+          </Button>
+          {loading && <Spinner />}
+        </div>
+        {error ? (
+          <p role="alert" className="p-4 text-[13px] text-danger">
+            {error}
+          </p>
+        ) : (
+          <DataTableView
+            columns={shownColumns}
+            rows={rows}
+            onHideColumn={shownColumns.length > 1 ? (c) => setHidden((h) => [...h, c]) : undefined}
+            firstRowNumber={page * PAGE_SIZE + 1}
+            ariaLabel={table.name}
+            className="min-h-0 flex-1"
+          />
+        )}
+        <nav aria-label="Pagination" className="flex h-11 shrink-0 items-center gap-2 border-t border-border px-3 text-xs text-muted-foreground tabular-nums">
+          <span className="mr-auto" data-testid="page-count">
+            Page {(page + 1).toLocaleString("en-US")} of {pages.toLocaleString("en-US")}
+          </span>
+          <Button size="sm" variant="secondary" disabled={loading || page === 0} onClick={() => void show(0)}>
+            First
+          </Button>
+          <Button size="sm" variant="secondary" disabled={loading || page === 0} onClick={() => void show(page - 1)}>
+            Previous
+          </Button>
+          <Button size="sm" variant="secondary" disabled={loading || page + 1 >= pages} onClick={() => void show(page + 1)}>
+            Next
+          </Button>
+          <Button size="sm" variant="secondary" disabled={loading || page + 1 >= pages} onClick={() => void show(pages - 1)}>
+            Last
+          </Button>
+        </nav>
+      </div>
+      {data && (
+        <SqlDialog
+          open={sqlOpen}
+          onOpenChange={setSqlOpen}
+          tableSchema={{ tableId: table.id, name: table.name, columns: data.columns, sampleRows: sampleRows, dialect: "postgresql" }}
+        />
+      )}
+    </>
+  );
+}
