@@ -139,7 +139,7 @@ TEST_F(EngineProcess, EveryCommandHasATimeLimit) {
       {"convert_json_to_jsonl", {{"inputPath", path("missing.json")}, {"outputPath", "x"}}, seconds(40)},
       {"get_file_metadata", {{"filePath", book}}, seconds(12 + 130)},
       {"get_table_data", {{"filepath", book}, {"page", 3}, {"pageSize", 10}}, seconds(12 + 130)},
-      {"execute_sql", {{"inputPath", book}, {"sql", "SELECT 1"}}, seconds(56 + 130)},
+      {"execute_sql", {{"inputPath", book}, {"sql", "SELECT 1"}}, seconds(40 + 130)},
       {"split_table", {{"inputPath", book}, {"outputDir", "."}, {"numSplits", 2}}, seconds(56 + 130)},
   };
   for (const auto& c : cases)
