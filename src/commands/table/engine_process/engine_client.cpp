@@ -1,6 +1,7 @@
 #include "commands/table/engine_process/engine_client.h"
 
 #include "commands/table/common/cache_dir.h"
+#include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/engine_process/channel.h"
 #include "commands/table/engine_process/protocol.h"
