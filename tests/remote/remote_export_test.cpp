@@ -209,5 +209,48 @@ TEST_F(RemoteExport, ParquetHoldsTheSameRowsAsTheServer) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// A table made for one test by the superuser, readable by the test user, dropped afterwards.
+class ScratchTable {
+ public:
+  ScratchTable(const std::string& name, const std::string& definition_and_rows) : name_(name) {
+    test::pg_scalar(super_.get(), "SET client_min_messages = warning");
+    test::pg_scalar(super_.get(), "DROP TABLE IF EXISTS public." + name_);
+    for (const std::string& sql : {definition_and_rows, "GRANT SELECT ON public." + name_ + " TO gw_reader"}) {
+      auto r = remote::run(super_.get(), sql);
+      if (!r) throw std::runtime_error("test: " + sql + ": " + r.error());
+    }
+  }
+  ~ScratchTable() { remote::run(super_.get(), "DROP TABLE IF EXISTS public." + name_); }
+
+ private:
+  remote::PgConn super_ = test::pg_superuser();
+  std::string name_;
+};
+
+TEST_F(RemoteExport, ParquetSizesUnboundedNumericsToTheirValues) {
+  ScratchTable t("parquet_numbers",
+                 "CREATE TABLE public.parquet_numbers AS SELECT * FROM (VALUES (1, 1.5::numeric, 'NaN'::numeric, "
+                 "12345678901234567890123.5::numeric), (2, -123.456, 1, NULL), (3, NULL, NULL, 0.25)) v(id, n, "
+                 "with_nan, wide)");
+  const auto out = (dir / "numbers.parquet").string();
+  commands.ok("remote_export_table", args("parquet_numbers", out, "", "parquet"));
+  EXPECT_EQ(parquet_row(out, "SELECT typeof(n), typeof(with_nan), typeof(wide) FROM FILE LIMIT 1"),
+            (std::vector<std::string>{"DECIMAL(6,3)", "VARCHAR", "DECIMAL(25,2)"}));
+  EXPECT_EQ(parquet_row(out,
+                        "SELECT string_agg(CAST(n AS VARCHAR) || '/' || coalesce(with_nan, '-') || '/' || "
+                        "coalesce(CAST(wide AS VARCHAR), '-'), ' ' ORDER BY id) FROM FILE"),
+            (std::vector<std::string>{"1.500/NaN/12345678901234567890123.50 -123.456/1/-"}));
+}
+
+TEST_F(RemoteExport, AValueParquetCannotHoldFailsTheExportAndLeavesNothing) {
+  // PostgreSQL's timestamps reach further into the future than DuckDB's.
+  ScratchTable t("parquet_far_future",
+                 "CREATE TABLE public.parquet_far_future AS SELECT 1 AS id, timestamp '294270-01-01 00:00:00' AS at");
+  const auto out = (dir / "far.parquet").string();
+  const std::string e = commands.error("remote_export_table", args("parquet_far_future", out, "", "parquet"));
+  EXPECT_EQ(e.rfind("Failed to write " + out + ": ", 0), 0u) << e;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+}
+
 }  // namespace
 }  // namespace gw
