@@ -3,12 +3,12 @@
 //
 //   gw_remote_bench pages  <port> <rounds>
 //   gw_remote_bench sql    <port> <rounds> <query over data>
-//   gw_remote_bench export <port> <output.csv>
+//   gw_remote_bench export <port> <output> [csv|parquet]
 //
 // The reader's password comes from GW_BENCH_PG_PASSWORD. Prints one line per
 // measurement: "<name> <milliseconds>".
-#include "core/dispatcher.h"
 #include "commands/database_remote/register.h"
+#include "core/dispatcher.h"
 #include "facilities/secrets/secret_store.h"
 
 #include <chrono>
@@ -59,8 +59,8 @@ struct Bench {
 };
 
 json connection(int port) {
-  return {{"id", "bench"}, {"host", "127.0.0.1"}, {"port", port}, {"database", "postgres"}, {"user", "gw_reader"},
-          {"tlsMode", "disable"}};
+  return {{"id", "bench"},          {"host", "127.0.0.1"}, {"port", port},
+          {"database", "postgres"}, {"user", "gw_reader"}, {"tlsMode", "disable"}};
 }
 
 }  // namespace
@@ -92,9 +92,11 @@ int main(int argc, char** argv) {
   } else if (mode == "export") {
     json a = base;
     a["outputPath"] = argv[3];
+    a["format"] = argc > 4 ? argv[4] : "csv";
     json answer;
     std::printf("export %.2f\n", b.call("remote_export_table", a, &answer));
     std::printf("export_bytes %s\n", answer["bytes"].dump().c_str());
+    std::printf("export_rows %s\n", answer["rows"].dump().c_str());
   }
   return 0;
 }

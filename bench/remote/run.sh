@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Remote tables against a private PostgreSQL 15 server on 127.0.0.1 with the
 # generated table of a million rows: any page, a GROUP BY beside psql running
-# the same query, and an export beside psql's \copy. Writes bench/results/remote.md.
+# the same query, and exports (CSV, Parquet) beside psql's \copy. Writes bench/results/remote.md.
 #
 #   bash bench/remote/run.sh [build dir]
 set -euo pipefail
@@ -36,6 +36,10 @@ s=$(now_ms); psql_reader -c "\\copy (SELECT * FROM public.big) TO '$work/psql.cs
 psql_export=$(( $(now_ms) - s ))
 cmp -s "$work/app.csv" "$work/psql.csv" && same="identical" || same="DIFFERENT"
 bytes=$(stat -c %s "$work/app.csv")
+parquet=$("$BUILD/gw_remote_bench" export "$port" "$work/app.parquet" parquet)
+app_parquet=$(awk '$1=="export"{print $2}' <<<"$parquet")
+parquet_rows=$(awk '$1=="export_rows"{print $2}' <<<"$parquet")
+parquet_bytes=$(stat -c %s "$work/app.parquet")
 
 cat >bench/results/remote.md <<MD
 # Remote tables (PostgreSQL 15 on 127.0.0.1)
@@ -51,5 +55,6 @@ calls it (dispatcher, pooled session), in milliseconds.
 | any page afterwards, 200 pages at random and the last: median / 95th percentile / max | $page_median / $page_p95 / $page_max ms | under 30 ms |
 | GROUP BY over the table, app / psql, median of 5 | $app_sql / $psql_sql ms | app no slower than psql |
 | export to CSV, app / psql \\copy ($bytes bytes, files $same) | $app_export / $psql_export ms | app at least 80 % of psql's speed |
+| export to Parquet with the server's column types, app / psql \\copy to CSV as the reference ($parquet_rows rows, $parquet_bytes bytes) | $app_parquet / $psql_export ms | |
 MD
 cat bench/results/remote.md

@@ -56,7 +56,8 @@ export const remoteDatabases = {
   executeSql: (target: RemoteTarget & { sql: string; maxRows?: number; queryId?: string }) =>
     invoke<{ csvData: string; outputPath: string | null; executionTime: number }>("remote_execute_sql", { ...target }),
 
-  exportTable: (target: RemoteTarget & { outputPath: string; exportId?: string }) =>
+  /** CSV as the server writes it, or Parquet with every column in its server type. */
+  exportTable: (target: RemoteTarget & { outputPath: string; exportId?: string; format?: "csv" | "parquet" }) =>
     invoke<{ outputPath: string; rows: number; bytes: number }>("remote_export_table", { ...target }),
 
   cancelQuery: (queryId: string) => invoke<boolean>("remote_cancel_query", { queryId }),

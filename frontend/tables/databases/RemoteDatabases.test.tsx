@@ -3,7 +3,7 @@
 // number with the server's summary, a count on request, Last going to the
 // end; a connection tested, saved (its password to the keyring command only)
 // and browsed.
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { TooltipProvider } from "../../ui/Tooltip";
@@ -19,6 +19,7 @@ const ROWS = 1234;
 const ESTIMATE = 1500;
 let calls: { cmd: string; args: Record<string, unknown> }[] = [];
 let executed: { query: string; values: unknown[] }[] = [];
+let clipboardText: string | null = null;
 
 const record = { id: "db-1", name: "Sales", type: "postgresql;sslmode=require", host: "pg.local", port: 5432, database_name: "sales", username: "reader" };
 
@@ -32,7 +33,11 @@ function fakeHost() {
           if (cmd === "remote_test_connection") return { serverVersion: "15.8", tls: true, user: "reader" };
           if (cmd === "remote_save_password" || cmd === "remote_remove_connection") return null;
           if (cmd === "path.resolve_directory") return `/home/u/Downloads/${args.path}`;
-          if (cmd === "dialog.save") return "/home/u/Downloads/big.csv";
+          if (cmd === "dialog.save") return `/home/u/Downloads/big.${(args.filters as { extensions: string[] }[])[0].extensions[0]}`;
+          if (cmd === "clipboard.write_text") {
+            clipboardText = args.text as string;
+            return null;
+          }
           if (cmd === "remote_export_table") return { outputPath: args.outputPath, rows: 1234, bytes: 9999 };
           if (cmd === "remote_list_tables") return [{ schema: "public", name: "big", kind: "table", estimated_rows: 1000000 }];
           if (cmd !== "remote_get_table_data") throw new Error(`unexpected ${cmd}`);
@@ -101,6 +106,7 @@ beforeAll(() => {
 beforeEach(() => {
   calls = [];
   executed = [];
+  clipboardText = null;
   fakeHost();
   useDBStore.setState({ db: fakeDb, isInitialized: true });
 });
@@ -170,6 +176,58 @@ describe("remote table screen", () => {
   });
 });
 
+const openRemoteTable = () => {
+  useDataStore.setState({ unifiedTables: [entry] });
+  render(
+    <TooltipProvider>
+      <MemoryRouter initialEntries={[`/tables/${entry.id}`]}>
+        <Routes>
+          <Route path="/tables/:id" element={<TableViewScreen />} />
+        </Routes>
+      </MemoryRouter>
+    </TooltipProvider>,
+  );
+};
+const cell = (pageRow: number, column: number) => within(screen.getAllByRole("row")[pageRow + 1]).getAllByRole("gridcell")[column];
+
+describe("remote table copy", () => {
+  it("copies the page on screen as CSV, the columns as the grid shows them", async () => {
+    openRemoteTable();
+    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1-100 of about 1,500 rows"));
+    fireEvent.click(screen.getByText("Next"));
+    await waitFor(() => expect(screen.getByTestId("page-count").textContent).toBe("Page 2 of 15"));
+    fireEvent.click(screen.getByRole("button", { name: "Hide column id" }));
+    fireEvent.click(screen.getByRole("button", { name: "Copy" }));
+    await waitFor(() => expect(clipboardText).not.toBeNull());
+    const lines = clipboardText!.trimEnd().split(/\r?\n/);
+    expect(lines).toHaveLength(101);
+    expect(lines[0]).toBe("name");
+    expect(lines[1]).toBe("name 101");
+    expect(lines[100]).toBe("name 200");
+  });
+
+  it("copies selected cells as tab-separated text, reading the pages the range spans from the server", async () => {
+    openRemoteTable();
+    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1-100 of about 1,500 rows"));
+    fireEvent.mouseDown(cell(3, 0), { button: 0 });
+    fireEvent.mouseDown(cell(4, 1), { button: 0, shiftKey: true });
+    fireEvent.keyDown(window, { key: "c", ctrlKey: true });
+    await waitFor(() => expect(clipboardText).toBe("4\tname 4\n5\tname 5"));
+    // Shift+Page Down carries the range onto the next page, which is read from the server.
+    fireEvent.keyDown(screen.getByRole("grid"), { key: "PageDown", shiftKey: true });
+    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toContain("Showing 101-200"));
+    fireEvent.click(screen.getByRole("button", { name: "Copy" }));
+    await waitFor(() => expect(clipboardText?.split("\n")).toHaveLength(102));
+    // The first page is read from the server again: the screen shows the second.
+    expect(clipboardText?.split("\n")[0]).toBe("4\tname 4");
+    expect(clipboardText?.split("\n").at(-1)).toBe("105\tname 105");
+    // Escape lets go of the selection: Copy takes the page again.
+    fireEvent.keyDown(screen.getByRole("grid"), { key: "Escape" });
+    fireEvent.click(screen.getByRole("button", { name: "Copy" }));
+    await waitFor(() => expect(clipboardText?.startsWith("id,name")).toBe(true));
+  });
+});
+
 describe("remote table export", () => {
   it("streams the table to the chosen file through the host, under an id it can be stopped by", async () => {
     useDataStore.setState({ unifiedTables: [entry] });
@@ -189,7 +247,22 @@ describe("remote table export", () => {
     const exported = calls.find((c) => c.cmd === "remote_export_table")!.args;
     expect(exported).toMatchObject({ schema: "public", table: "big", outputPath: "/home/u/Downloads/big.csv" });
     expect(exported.exportId).toMatch(/^export-\d+-/);
+    expect(exported.format).toBe("csv");
     await waitFor(() => expect(screen.getByText("Export CSV")).toBeTruthy());
+  });
+
+  it("exports to Parquet through the same streamed command, offering a .parquet file", async () => {
+    openRemoteTable();
+    await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toContain("Showing 1-100"));
+    fireEvent.click(screen.getByText("Export Parquet"));
+    await waitFor(() => expect(calls.some((c) => c.cmd === "remote_export_table")).toBe(true));
+    const save = calls.find((c) => c.cmd === "dialog.save")!.args;
+    expect(save.defaultPath).toBe("/home/u/Downloads/public.big.parquet");
+    expect(save.filters).toEqual([{ name: "Parquet File", extensions: ["parquet"] }]);
+    const exported = calls.find((c) => c.cmd === "remote_export_table")!.args;
+    expect(exported).toMatchObject({ schema: "public", table: "big", outputPath: "/home/u/Downloads/big.parquet", format: "parquet" });
+    expect(exported.exportId).toMatch(/^export-\d+-/);
+    await waitFor(() => expect(screen.getByText("Export Parquet")).toBeTruthy());
   });
 });
 

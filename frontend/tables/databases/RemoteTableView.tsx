@@ -1,6 +1,7 @@
 // A table that lives in a database server, shown page by page as a file table
 // is: the server's estimate until the user asks for a count, and why a table
-// without a key pages more slowly.
+// without a key pages more slowly. Copy and Ctrl+C copy the page or the
+// selected cells; Export streams the whole table to a CSV or Parquet file.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { ScreenHeader } from "../../ui/ScreenHeader";
 import { Button } from "../../ui/Button";
@@ -8,7 +9,12 @@ import { Spinner } from "../../ui/Spinner";
 import type { UnifiedTable } from "../../store/types";
 import { useDBStore } from "../../store/useDBStore";
 import { remoteDatabases, type RemoteTableData, type RemoteTarget } from "../../host/remoteDatabases";
-import { DataTableView } from "../grid/DataTableView";
+import { Check, Copy } from "lucide-react";
+import { CellValuePanel } from "../grid/CellValuePanel";
+import { DataTableView, type GridCellSelection } from "../grid/DataTableView";
+import type { CellPosition } from "../grid/selection";
+import { useCellSelection } from "../grid/useCellSelection";
+import { useTableKeys } from "../screen/useTableKeys";
 import { toast } from "sonner";
 import { saveDialog } from "../../host/dialogs";
 import { listen } from "../../host/events";
@@ -16,8 +22,15 @@ import { paths } from "../../host/paths";
 import { SqlDialog } from "../sql/SqlDialog";
 import { connectionRepository, toHostConnection } from "./connectionRecords";
 import { splitTableName } from "./remoteTableName";
+import { useRemoteCopy } from "./useRemoteCopy";
 
 const PAGE_SIZE = 100;
+
+type ExportFormat = "csv" | "parquet";
+const FORMATS: Record<ExportFormat, { label: string; filter: string }> = {
+  csv: { label: "CSV", filter: "CSV File" },
+  parquet: { label: "Parquet", filter: "Parquet File" },
+};
 
 
 export function RemoteTableView({ table }: { table: UnifiedTable }) {
@@ -86,12 +99,36 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
     const count = data.columns.length > 0 ? (data.data[data.columns[0]]?.length ?? 0) : 0;
     return Array.from({ length: count }, (_, r) => shownColumns.map((c) => data.data[c][r]));
   }, [data, shownColumns]);
+  // Cells are selected across pages as on a file table; a new set of columns starts over.
+  const cells = useCellSelection({
+    bounds: { rows: data?.total_rows ?? 0, columns: shownColumns.length, pageSize: PAGE_SIZE },
+    page,
+    goToPage: (p) => void show(p),
+    resetKey: shownColumns.join("\u0000"),
+  });
+  const [openCell, setOpenCell] = useState<CellPosition | null>(null);
+  const { selection: picked, onPointer, onKey } = cells;
+  const cellSelection = useMemo<GridCellSelection>(() => ({ selection: picked, onPointer, onKey, onOpenCell: setOpenCell }), [picked, onPointer, onKey]);
+  const openValue = openCell && openCell.row >= page * PAGE_SIZE && openCell.row < page * PAGE_SIZE + rows.length ? rows[openCell.row - page * PAGE_SIZE]?.[openCell.column] : undefined;
+  const { copied, copy } = useRemoteCopy({
+    data,
+    columns: shownColumns,
+    selection: cells.selection,
+    pageSize: PAGE_SIZE,
+    readPage: (p) => {
+      if (!target) return Promise.reject(new Error("No data available to copy"));
+      return remoteDatabases.getTableData({ ...target, page: p, pageSize: PAGE_SIZE, exactCount: exact.current });
+    },
+  });
+  useTableKeys({ c: () => void copy() }, { loading, anyDialog: sqlOpen });
+
   // Streamed by the server's COPY into the chosen file, with the rows written so far; Stop cancels it on the server.
-  const exportCsv = async () => {
+  const exportAs = async (format: ExportFormat) => {
     if (!target) return;
-    const name = `${table.name.replace(/[^\w.-]+/g, "_")}.csv`;
+    const { label, filter } = FORMATS[format];
+    const name = `${table.name.replace(/[^\w.-]+/g, "_")}.${format}`;
     const defaultPath = await paths.resolveDirectory("download", name).catch(() => name);
-    const path = await saveDialog({ defaultPath, filters: [{ name: "CSV File", extensions: ["csv"] }] });
+    const path = await saveDialog({ defaultPath, filters: [{ name: filter, extensions: [format] }] });
     if (typeof path !== "string" || path === "") return;
     const id = `export-${Date.now()}-${Math.random().toString(36).slice(2, 8)}`;
     setExporting({ id, rows: 0 });
@@ -99,10 +136,10 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
       if (p.exportId === id) setExporting({ id, rows: p.rows });
     });
     try {
-      const done = await remoteDatabases.exportTable({ ...target, outputPath: path, exportId: id });
-      toast.success("CSV exported successfully", { description: `${done.rows.toLocaleString("en-US")} rows` });
+      const done = await remoteDatabases.exportTable({ ...target, outputPath: path, exportId: id, format });
+      toast.success(`${label} exported successfully`, { description: `${done.rows.toLocaleString("en-US")} rows` });
     } catch (e) {
-      toast.error(`Failed to export CSV: ${e instanceof Error ? e.message : String(e)}`);
+      toast.error(`Failed to export ${label}: ${e instanceof Error ? e.message : String(e)}`);
     } finally {
       unlisten();
       setExporting(null);
@@ -138,17 +175,26 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
               Show all columns
             </Button>
           )}
+          <Button size="sm" variant="ghost" className="ml-auto" aria-label="Copy" title={cells.selection ? "Copy the selected cells" : "Copy rows"} disabled={!data || loading} onClick={() => void copy()}>
+            {copied ? <Check aria-hidden className="size-3.5" /> : <Copy aria-hidden className="size-3.5" />}
+            Copy
+          </Button>
           {exporting ? (
-            <span className="ml-auto flex items-center gap-2" data-testid="remote-export">
+            <span className="flex items-center gap-2" data-testid="remote-export">
               Exporting… {exporting.rows.toLocaleString("en-US")} rows
               <Button size="sm" variant="ghost" onClick={() => void remoteDatabases.cancelQuery(exporting.id)}>
                 Stop
               </Button>
             </span>
           ) : (
-            <Button size="sm" variant="secondary" className="ml-auto" disabled={!data} onClick={() => void exportCsv()}>
-              Export CSV
-            </Button>
+            <>
+              <Button size="sm" variant="secondary" disabled={!data} onClick={() => void exportAs("csv")}>
+                Export CSV
+              </Button>
+              <Button size="sm" variant="secondary" disabled={!data} onClick={() => void exportAs("parquet")}>
+                Export Parquet
+              </Button>
+            </>
           )}
           <Button size="sm" variant="secondary" disabled={!data} onClick={() => setSqlOpen(true)}>
             SQL
@@ -165,6 +211,7 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
             rows={rows}
             onHideColumn={shownColumns.length > 1 ? (c) => setHidden((h) => [...h, c]) : undefined}
             firstRowNumber={page * PAGE_SIZE + 1}
+            cellSelection={cellSelection}
             ariaLabel={table.name}
             className="min-h-0 flex-1"
           />
@@ -187,6 +234,9 @@ export function RemoteTableView({ table }: { table: UnifiedTable }) {
           </Button>
         </nav>
       </div>
+      {openCell && openValue !== undefined && (
+        <CellValuePanel column={shownColumns[openCell.column] ?? ""} row={openCell.row} value={openValue} onClose={() => setOpenCell(null)} />
+      )}
       {data && (
         <SqlDialog
           open={sqlOpen}

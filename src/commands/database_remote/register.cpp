@@ -84,6 +84,11 @@ struct ExportArgs {
     ExportArgs a{TableArgs::decode(r), {}};
     a.request.output_path = r.required<std::string>("outputPath");
     a.request.export_id = r.optional_or<std::string>("exportId", "");
+    const std::string format = r.optional_or<std::string>("format", "csv");
+    if (format == "parquet")
+      a.request.format = ExportFormat::Parquet;
+    else if (format != "csv")
+      r.fail("format", "format must be \"csv\" or \"parquet\"");
     return a;
   }
 };
@@ -255,7 +260,9 @@ void register_remote_database_commands(CommandRegistry& registry, std::shared_pt
           state->events->emit("remote-export-progress", {{"exportId", id}, {"rows", rows}, {"bytes", bytes}});
         };
         return with_statement_session(state, a.target, [&](PGconn* c, const TableInfo& t, bool& usable) {
-          return export_table_csv(c, t, a.request, state->running, progress, usable);
+          return a.request.format == ExportFormat::Parquet
+                     ? export_table_parquet(c, t, a.request, state->running, progress, usable)
+                     : export_table_csv(c, t, a.request, state->running, progress, usable);
         });
       }));
 
