@@ -21,7 +21,7 @@ std::filesystem::path index_folder(const std::filesystem::path& dir) {
 // (opening a table also has its columnar copy written there in the
 // background, which may index the table opened before).
 std::vector<std::filesystem::path> side_files(const std::filesystem::path& dir, const std::string& of = "") {
-  const std::string prefix = of.empty() ? "rows-" : "rows-" + cache::name_hash(std::filesystem::absolute(of).string());
+  const std::string prefix = of.empty() ? "rows2-" : "rows2-" + cache::name_hash(std::filesystem::absolute(of).string());
   std::vector<std::filesystem::path> out;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(index_folder(dir), ec))

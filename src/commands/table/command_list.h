@@ -14,7 +14,7 @@ struct TableCommandEntry {
   Execution execution;
 };
 
-inline constexpr std::array<TableCommandEntry, 7> kTableCommands{{
+inline constexpr std::array<TableCommandEntry, 11> kTableCommands{{
     {"get_file_metadata", Execution::Blocking},
     // A page is a short read: it runs on the command's own worker task.
     {"get_table_data", Execution::Worker},
@@ -23,6 +23,11 @@ inline constexpr std::array<TableCommandEntry, 7> kTableCommands{{
     {"join_files", Execution::Blocking},
     {"save_table", Execution::Blocking},
     {"convert_json_to_jsonl", Execution::Blocking},
+    // The table screen's tools read a whole table (or view) as a query does.
+    {"find_in_table", Execution::Blocking},
+    {"profile_column", Execution::Blocking},
+    {"profile_table", Execution::Blocking},
+    {"export_view", Execution::Blocking},
 }};
 
 }  // namespace gw::table

@@ -85,8 +85,8 @@ Command engine_command(std::string name, Execution execution, const std::shared_
       options.time_limit = command_time_limit(name, args);
       // The consent travels beside the arguments, never in them: the caller
       // cannot claim it, only the save dialog grants it.
-      if (name == "save_table" && confirmed && args.is_object() && args.contains("outputPath") &&
-          args["outputPath"].is_string())
+      if ((name == "save_table" || name == "export_view") && confirmed && args.is_object() &&
+          args.contains("outputPath") && args["outputPath"].is_string())
         options.replace_confirmed = confirmed->take(args["outputPath"].get<std::string>());
       Outcome outcome = engine->call(name, args, options);
       if (options.stop) progress->calls.remove(*progress_id, options.stop);

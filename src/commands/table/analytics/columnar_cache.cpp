@@ -12,7 +12,7 @@ namespace {
 
 const log::Logger kLog("gridwren::commands::table::analytics");
 // Part of every copy's name: a change to how tables are loaded for SQL must change it.
-const std::string kKind = "columns2";
+const std::string kKind = "columns3";
 
 }  // namespace
 

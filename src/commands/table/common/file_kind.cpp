@@ -15,7 +15,7 @@ std::optional<Extension> extension_of(const std::string& path) {
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   Extension out{ext, FileKind::Unknown};
-  if (ext == "csv")
+  if (ext == "csv" || ext == "tsv" || ext == "tab")
     out.kind = FileKind::Csv;
   else if (ext == "parquet")
     out.kind = FileKind::Parquet;
@@ -27,6 +27,28 @@ std::optional<Extension> extension_of(const std::string& path) {
     out.kind = FileKind::Excel;
   return out;
 }
+
+char csv_separator_for(const std::string& path, std::string_view head) {
+  const auto ext = extension_of(path);
+  if (ext && (ext->lower == "tsv" || ext->lower == "tab")) return '\t';
+  if (head.size() >= 3 && head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  std::size_t semicolons = 0, pipes = 0, tabs = 0;
+  bool inside = false;
+  for (const char c : head) {
+    if (c == '"') inside = !inside;
+    if (inside) continue;
+    if (c == '\n' || c == '\r') break;
+    if (c == ',') return ',';
+    semicolons += c == ';' ? 1 : 0;
+    pipes += c == '|' ? 1 : 0;
+    tabs += c == '\t' ? 1 : 0;
+  }
+  if (semicolons == 0 && pipes == 0 && tabs == 0) return ',';
+  if (semicolons >= pipes && semicolons >= tabs) return ';';
+  return pipes >= tabs ? '|' : '\t';
+}
+
+std::string separator_text(char separator) { return std::string(1, separator); }
 
 std::optional<std::string> file_stem(const std::string& path) {
   const std::filesystem::path p(path);

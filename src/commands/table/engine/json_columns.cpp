@@ -1,5 +1,7 @@
 #include "commands/table/engine/json_columns.h"
 
+#include "commands/table/common/job.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -111,7 +113,28 @@ struct Prepared {
 
 }  // namespace
 
-Result<JsonColumns> select_as_json_columns(Connection& con, const std::string& select_sql) {
+QueryOutcome query_with_params(Connection& con, const std::string& sql, const std::vector<std::string>& params) {
+  if (params.empty()) return con.query(sql);
+  if (job::cancelled()) return QueryOutcome::failure(std::string("INTERRUPT Error: ") + job::kCancelledText);
+  Prepared prepared;
+  if (duckdb_prepare(con.handle(), sql.c_str(), &prepared.stmt) != DuckDBSuccess) {
+    const char* e = duckdb_prepare_error(prepared.stmt);
+    return QueryOutcome::failure(e != nullptr ? e : "could not prepare the query");
+  }
+  for (std::size_t i = 0; i < params.size(); ++i)
+    if (duckdb_bind_varchar_length(prepared.stmt, i + 1, params[i].data(), params[i].size()) != DuckDBSuccess)
+      return QueryOutcome::failure("could not bind the value of parameter " + std::to_string(i + 1));
+  duckdb_result result;
+  if (duckdb_execute_prepared(prepared.stmt, &result) != DuckDBSuccess) {
+    std::string error = duckdb_result_error(&result) != nullptr ? duckdb_result_error(&result) : "the query failed";
+    duckdb_destroy_result(&result);
+    return QueryOutcome::failure(error);
+  }
+  return QueryResult(result);
+}
+
+Result<JsonColumns> select_as_json_columns(Connection& con, const std::string& select_sql,
+                                           const std::vector<std::string>& params) {
   using R = Result<JsonColumns>;
   Prepared probe;
   if (duckdb_prepare(con.handle(), select_sql.c_str(), &probe.stmt) != DuckDBSuccess) {
@@ -136,7 +159,7 @@ Result<JsonColumns> select_as_json_columns(Connection& con, const std::string& s
     }
   }
   const std::string sql = all_direct ? select_sql : "SELECT " + list + " FROM (" + select_sql + "\n)";
-  auto answer = con.query(sql);
+  auto answer = query_with_params(con, sql, params);
   if (!answer) return R::failure(answer.error());
   QueryResult& result = answer.value();
 

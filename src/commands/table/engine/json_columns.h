@@ -18,7 +18,13 @@ struct JsonColumns {
   std::uint64_t rows = 0;
 };
 
-// Runs `select_sql` (one SELECT) and converts its answer. Failure: the engine's error text.
-Result<JsonColumns> select_as_json_columns(Connection& con, const std::string& select_sql);
+// Runs `select_sql` (one SELECT) and converts its answer; `params` are bound
+// as text to its $1, $2, … Failure: the engine's error text.
+Result<JsonColumns> select_as_json_columns(Connection& con, const std::string& select_sql,
+                                           const std::vector<std::string>& params = {});
+
+// Runs `sql` with `params` bound as text to its $1, $2, … (the engine casts
+// each to the type its place calls for). Failure: the engine's error text.
+QueryOutcome query_with_params(Connection& con, const std::string& sql, const std::vector<std::string>& params);
 
 }  // namespace gw::table::engine

@@ -434,6 +434,17 @@ std::chrono::milliseconds workbook_allowance(const json& args) {
 
 std::chrono::milliseconds plain_command_time_limit(const std::string& command, const json& args) {
   const auto limit = sql_time_limit();
+  // A view of a table (sorted, filtered, searched, profiled or exported) reads
+  // the whole table as a query does, with the same reading allowance.
+  const bool has_view = args.is_object() && ((args.contains("view") && !args["view"].is_null()) ||
+                                             (args.contains("csvData") && args["csvData"].is_string()));
+  if (command == "find_in_table" || command == "profile_column" || command == "profile_table" ||
+      command == "export_view" || (command == "get_table_data" && has_view)) {
+    std::uintmax_t bytes = input_bytes(args, "filepath");
+    if (args.is_object() && args.contains("csvData") && args["csvData"].is_string())
+      bytes += args["csvData"].get_ref<const std::string&>().size();
+    return with_allowance(limit, bytes, kParsePerSecond);
+  }
   if (command == "get_file_metadata" || command == "get_table_data") {
     const auto short_limit = std::min<std::chrono::milliseconds>(
         limit, std::max<std::chrono::milliseconds>(std::chrono::seconds(5), limit / 4));

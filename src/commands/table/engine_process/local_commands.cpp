@@ -5,6 +5,8 @@
 #include "commands/table/command_list.h"
 #include "commands/table/common/file_kind.h"
 #include "commands/table/io/commands.h"
+#include "commands/table/views/table_tools.h"
+#include "commands/table/views/view_page.h"
 
 #include <stdexcept>
 #include <string>
@@ -21,17 +23,38 @@ struct MetadataArgs {
   }
 };
 
+// A page of a file as it is, or of a view of a file or of a chat table's rows.
 struct TableDataArgs {
   io::TableDataRequest request;
+  std::optional<std::string> csv_data;
+  std::optional<views::TableView> view;
   static TableDataArgs decode(const ArgReader& r) {
     TableDataArgs a;
-    a.request.path = r.required<std::string>("filepath");
+    a.csv_data = r.optional<std::string>("csvData");
+    if (!a.csv_data)
+      a.request.path = r.required<std::string>("filepath");
+    else if (r.optional<std::string>("filepath"))
+      r.fail("filepath", "give filepath or csvData, not both");
     a.request.page = r.required<std::uint64_t>("page");
     a.request.page_size = r.required<std::uint64_t>("pageSize");
     a.request.total_rows = r.optional<std::uint64_t>("totalRows");
     a.request.column_names = r.optional<std::vector<std::string>>("columnNames");
+    a.view = views::decode_view(r);
     a.request.sheet = r.optional<std::string>("sheet");
     return a;
+  }
+  Outcome run() const {
+    if (!csv_data && (!view || view->empty())) return io::get_table_data(request);
+    views::ViewPageRequest v;
+    if (csv_data)
+      v.table.csv_data = csv_data;
+    else
+      v.table.path = request.path;
+    v.page = request.page;
+    v.page_size = request.page_size;
+    v.column_names = request.column_names;
+    if (view) v.view = *view;
+    return views::get_view_page(v);
   }
 };
 
@@ -80,6 +103,60 @@ struct InputOutputArgs {
   }
 };
 
+// `filepath` or `csvData` (exactly one) and an optional `view`, as every table tool takes them.
+struct ViewedTable {
+  views::TableRef table;
+  views::TableView view;
+  static ViewedTable decode(const ArgReader& r) {
+    ViewedTable t;
+    t.table.csv_data = r.optional<std::string>("csvData");
+    t.table.path = r.optional<std::string>("filepath");
+    if (!t.table.csv_data && !t.table.path) t.table.path = r.required<std::string>("filepath");
+    if (t.table.csv_data && t.table.path) r.fail("filepath", "give filepath or csvData, not both");
+    t.view = views::decode_view(r).value_or(views::TableView{});
+    return t;
+  }
+};
+
+struct FindArgs {
+  views::FindRequest request;
+  static FindArgs decode(const ArgReader& r) {
+    FindArgs a;
+    auto t = ViewedTable::decode(r);
+    a.request.table = std::move(t.table);
+    a.request.view = std::move(t.view);
+    a.request.text = r.required<std::string>("text");
+    a.request.from_row = r.optional_or<std::int64_t>("fromRow", -1);
+    const std::string direction = r.optional_or<std::string>("direction", "next");
+    if (direction != "next" && direction != "previous") r.fail("direction", "\"next\" or \"previous\"");
+    a.request.previous = direction == "previous";
+    return a;
+  }
+};
+
+struct ProfileArgs {
+  views::ProfileRequest request;
+  static ProfileArgs decode(const ArgReader& r) {
+    ProfileArgs a;
+    auto t = ViewedTable::decode(r);
+    a.request.table = std::move(t.table);
+    a.request.view = std::move(t.view);
+    a.request.column = r.required<std::string>("column");
+    return a;
+  }
+};
+
+struct ExportArgs {
+  views::ExportRequest request;
+  static ExportArgs decode(const ArgReader& r) {
+    ExportArgs a;
+    auto t = ViewedTable::decode(r);
+    a.request.table = std::move(t.table);
+    a.request.view = std::move(t.view);
+    a.request.output_path = r.required<std::string>("outputPath");
+    return a;
+  }
+};
 bool copied_for_sql(const std::string& path) {
   const auto ext = extension_of(path);
   return ext && (ext->kind == FileKind::Csv || ext->kind == FileKind::Json || ext->kind == FileKind::JsonLines);
@@ -96,8 +173,7 @@ Command local_command(const std::string& name, Execution execution) {
       return metadata;
     });
   if (name == "get_table_data")
-    return sync_command<TableDataArgs>(
-        name, execution, [](const TableDataArgs& a, const Caller&) { return io::get_table_data(a.request); });
+    return sync_command<TableDataArgs>(name, execution, [](const TableDataArgs& a, const Caller&) { return a.run(); });
   if (name == "execute_sql")
     return sync_command<SqlArgs>(name, execution,
                                  [](const SqlArgs& a, const Caller&) { return analytics::execute_sql(a.request); });
@@ -115,6 +191,18 @@ Command local_command(const std::string& name, Execution execution) {
     return sync_command<InputOutputArgs>(name, execution, [](const InputOutputArgs& a, const Caller&) {
       return io::convert_json_to_jsonl(a.input_path, a.output_path);
     });
+  if (name == "find_in_table")
+    return sync_command<FindArgs>(name, execution,
+                                  [](const FindArgs& a, const Caller&) { return views::find_in_table(a.request); });
+  if (name == "profile_column")
+    return sync_command<ProfileArgs>(
+        name, execution, [](const ProfileArgs& a, const Caller&) { return views::profile_column(a.request); });
+  if (name == "profile_table")
+    return sync_command<ViewedTable>(
+        name, execution, [](const ViewedTable& a, const Caller&) { return views::profile_table(a.table, a.view); });
+  if (name == "export_view")
+    return sync_command<ExportArgs>(name, execution,
+                                    [](const ExportArgs& a, const Caller&) { return views::export_view(a.request); });
   throw std::logic_error("the table command " + name + " has no body in the engine process");
 }
 

@@ -45,17 +45,18 @@ json convert(const CsvField& f, const std::string& type, bool& ok) {
 }  // namespace
 
 Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::vector<std::string>& columns,
-                                          std::uint64_t max_rows, std::uint64_t first_row) {
+                                          std::uint64_t max_rows, std::uint64_t first_row, char separator) {
   using R = Result<engine::JsonColumns>;
   if (!is_valid_utf8(bytes))
     return R::failure("invalid utf-8 sequence in the page starting at row " + std::to_string(first_row));
   CsvSplitRules rules;
   rules.strict = true;
   rules.first_row = first_row;
+  rules.separator = separator;
   auto records = split_csv(bytes, rules);
   if (!records) return R::failure(records.error());
   if (records->empty()) return R::failure("empty CSV file: no header row");
-  auto schema = infer_csv_schema_from_text(bytes, engine::kDefaultInferenceRows);
+  auto schema = infer_csv_schema_from_text(bytes, engine::kDefaultInferenceRows, separator);
   if (!schema) return R::failure(schema.error());
   // A number written with a leading zero anywhere on the page keeps its
   // column text: read as a number it would lose the zero.

@@ -15,8 +15,9 @@
 namespace gw::table::io {
 
 // `columns` empty: every column. `first_row` numbers the first record of the
-// page in error texts (1-based data row). Failure: a reader error text.
+// page in error texts (1-based data row); fields are split at `separator`.
+// Failure: a reader error text.
 Result<engine::JsonColumns> read_csv_page(const std::string& bytes, const std::vector<std::string>& columns,
-                                          std::uint64_t max_rows, std::uint64_t first_row);
+                                          std::uint64_t max_rows, std::uint64_t first_row, char separator = ',');
 
 }  // namespace gw::table::io

@@ -106,6 +106,7 @@ Result<std::vector<CsvRecord>> split_csv(const std::string& data, const CsvSplit
   const std::size_t n = data.size();
   if (n >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
   const char eol = detect_line_end(std::string_view(data).substr(i));
+  const char sep = rules.separator;
   auto row_text = [&]() {
     return records.empty() ? std::string("the header") : "row " + std::to_string(rules.first_row + records.size() - 1);
   };
@@ -133,12 +134,12 @@ Result<std::vector<CsvRecord>> split_csv(const std::string& data, const CsvSplit
         if (rules.strict) {
           if (!closed) return R::failure("unterminated quote in " + row_text());
           if (eol == '\n' && i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
-          if (i < n && data[i] != ',' && data[i] != eol)
+          if (i < n && data[i] != sep && data[i] != eol)
             return R::failure("unexpected character after a closing quote in " + row_text());
         }
       }
       // The unquoted field, or leniently what follows a closing quote.
-      while (i < n && data[i] != ',' && data[i] != eol) {
+      while (i < n && data[i] != sep && data[i] != eol) {
         if (rules.strict && data[i] == '"')
           return R::failure("quote character inside an unquoted field in " + row_text());
         field.text += data[i++];
@@ -148,7 +149,7 @@ Result<std::vector<CsvRecord>> split_csv(const std::string& data, const CsvSplit
           (rules.strict ? !field.quoted : (i >= n || data[i] == '\n')))
         field.text.pop_back();
       record.push_back(std::move(field));
-      if (i < n && data[i] == ',') {
+      if (i < n && data[i] == sep) {
         ++i;
         continue;
       }
@@ -163,9 +164,10 @@ Result<std::vector<CsvRecord>> split_csv(const std::string& data, const CsvSplit
   return records;
 }
 
-std::vector<CsvRecord> split_csv_records(const std::string& data, std::size_t max_records) {
+std::vector<CsvRecord> split_csv_records(const std::string& data, std::size_t max_records, char separator) {
   CsvSplitRules rules;
   rules.max_records = max_records;
+  rules.separator = separator;
   // A lenient split never fails.
   return split_csv(data, rules).value();
 }
@@ -187,12 +189,13 @@ std::vector<std::string> unique_column_names(const std::vector<std::string>& hea
   return names;
 }
 
-Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows) {
-  auto records = split_csv_records(data, static_cast<std::size_t>(rows) + 1);
+Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows, char separator) {
+  auto records = split_csv_records(data, static_cast<std::size_t>(rows) + 1, separator);
   if (records.empty()) return Result<CsvSchema>::failure(kEmptyFile);
   if (auto refused = refuse_unreadable_header(records[0])) return Result<CsvSchema>::failure(*refused);
   if (auto ok = check_column_count(records[0].size()); !ok) return Result<CsvSchema>::failure(ok.error());
   CsvSchema schema;
+  schema.separator = separator;
   std::vector<std::string> header;
   header.reserve(records[0].size());
   for (const auto& field : records[0]) header.push_back(field.text);
@@ -220,10 +223,11 @@ Result<CsvSchema> probe_csv_header(const std::string& path, ProbeFailure& failur
     return R::failure(std::move(text));
   };
   if (!is_valid_utf8(*data)) return fail("invalid utf-8 sequence in the header or the first row");
-  auto records = split_csv_records(*data, 2);
+  const char separator = csv_separator_for(path, *data);
+  auto records = split_csv_records(*data, 2, separator);
   if (records.size() > 1 && records[1].size() > records[0].size())
     return fail("found more fields than defined in the header on line 2");
-  auto schema = infer_csv_schema_from_text(*data, 1);
+  auto schema = infer_csv_schema_from_text(*data, 1, separator);
   if (!schema) return fail(schema.error());
   return schema;
 }
@@ -259,7 +263,7 @@ Result<std::string> read_records_prefix(const std::string& path, std::uint64_t r
 Result<CsvSchema> infer_csv_schema(const std::string& path, std::uint64_t rows) {
   auto data = read_records_prefix(path, rows);
   if (!data) return Result<CsvSchema>::failure(data.error());
-  return infer_csv_schema_from_text(*data, rows);
+  return infer_csv_schema_from_text(*data, rows, csv_separator_for(path, *data));
 }
 
 std::string csv_reader(const std::string& path, const CsvSchema& schema, CsvReadOptions options) {
@@ -271,7 +275,8 @@ std::string csv_reader(const std::string& path, const CsvSchema& schema, CsvRead
   }
   columns += "}";
   return "read_csv(" + engine::file_literal(path) +
-         ", auto_detect = false, header = true, delim = ',', quote = '\"', escape = '\"', strict_mode = true"
+         ", auto_detect = false, header = true, delim = " + engine::sql_literal(std::string(1, schema.separator)) +
+         ", quote = '\"', escape = '\"', strict_mode = true"
          ", null_padding = true, ignore_errors = false, allow_quoted_nulls = false, encoding = 'utf-8'" +
          std::string(options.sequential ? ", parallel = false" : "") + ", columns = " + columns + ")";
 }

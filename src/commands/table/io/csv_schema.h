@@ -18,6 +18,7 @@ namespace gw::table::io {
 struct CsvSchema {
   std::vector<std::string> names;
   std::vector<std::string> types;  // BOOLEAN, BIGINT, DOUBLE or VARCHAR
+  char separator = ',';            // ',', ';', '|' or a tab (csv_separator_for)
 };
 
 // "00501", "-01", "007.5": a number written with a zero before its first
@@ -40,15 +41,17 @@ struct CsvSplitRules {
   bool strict = false;
   std::size_t max_records = SIZE_MAX;
   std::uint64_t first_row = 1;  // the number of the record after the header, in error texts
+  char separator = ',';
 };
 
 // The one CSV tokenizer: splits `data` (after a UTF-8 byte order mark) into
 // records of fields at the file's line end.
 Result<std::vector<CsvRecord>> split_csv(const std::string& data, const CsvSplitRules& rules);
 // Lenient split of at most max_records records.
-std::vector<CsvRecord> split_csv_records(const std::string& data, std::size_t max_records);
+std::vector<CsvRecord> split_csv_records(const std::string& data, std::size_t max_records, char separator = ',');
 
-// Infers from the header and the next `rows` records. Failures carry the
+// Infers from the header and the next `rows` records, with the separator its
+// name and header line call for (csv_separator_for). Failures carry the
 // operating system's text or "empty CSV file: no header row" for an empty file.
 Result<CsvSchema> infer_csv_schema(const std::string& path, std::uint64_t rows);
 // The header probe: the header and the first data row, checked the way the
@@ -66,7 +69,7 @@ Result<CsvSchema> probe_csv_header(const std::string& path, ProbeFailure& failur
 std::vector<std::string> unique_column_names(const std::vector<std::string>& header);
 
 // The same over bytes already in memory (a header followed by records).
-Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows);
+Result<CsvSchema> infer_csv_schema_from_text(const std::string& data, std::uint64_t rows, char separator = ',');
 
 struct CsvReadOptions {
   // The file holds line breaks inside quotes: the engine's parallel reader
@@ -78,7 +81,7 @@ struct CsvReadOptions {
   bool as_text = false;
 };
 
-// read_csv(...) over `path` with exactly this schema: header row, ',' and '"',
+// read_csv(...) over `path` with exactly this schema: header row, its separator and '"',
 // strict, missing for empty fields, strict UTF-8.
 std::string csv_reader(const std::string& path, const CsvSchema& schema, CsvReadOptions options = {});
 

@@ -1,5 +1,6 @@
 #include "commands/table/io/line_scan.h"
 
+#include "commands/table/common/file_kind.h"
 #include "commands/table/common/os_error.h"
 
 #include <emmintrin.h>
@@ -103,12 +104,12 @@ char detect_line_end(std::string_view head) {
   return '\n';
 }
 
-bool skips_blank_lines(std::string_view head, char line_end) {
+bool skips_blank_lines(std::string_view head, char line_end, char separator) {
   bool inside = false;
   for (const char c : head.substr(0, std::min(head.size(), kLineEndProbeBytes))) {
     if (c == '"') inside = !inside;
     if (inside) continue;
-    if (c == ',') return true;
+    if (c == separator) return true;
     if (c == line_end) return false;
   }
   return false;
@@ -194,7 +195,7 @@ Result<RecordOffsets> find_record_offsets(const std::string& path, const std::ve
     if (base == 0) {
       const std::string_view head(reader.data(), size);
       scanner.set_line_end(detect_line_end(head));
-      scanner.set_skip_blank_lines(skips_blank_lines(head, detect_line_end(head)));
+      scanner.set_skip_blank_lines(skips_blank_lines(head, detect_line_end(head), csv_separator_for(path, head)));
     }
     while (pos < size) {
       // Records already at their start (e.g. record 0 right after the header).
@@ -304,7 +305,8 @@ __attribute__((target("pclmul,sse2"))) Result<RecordMarks> scan_marks(const std:
     const auto size = static_cast<std::size_t>(n);
     if (base == 0) {
       line_end = detect_line_end(std::string_view(reader.data(), size));
-      skip_blank = skips_blank_lines(std::string_view(reader.data(), size), line_end);
+      const std::string_view head(reader.data(), size);
+      skip_blank = skips_blank_lines(head, line_end, csv_separator_for(path, head));
     }
     std::size_t i = 0;
     for (; i + 64 <= size; i += 64) step(reader.data() + i, base + i);

@@ -29,9 +29,9 @@ char detect_line_end(std::string_view head);
 // blank line where the readers skip those. Feed the bytes of a file in order;
 // the state carries across calls.
 // Whether the readers skip blank lines in text beginning with `head`: they do
-// when the header has several fields; in a one-column file a blank line is a
-// row whose one value is missing.
-bool skips_blank_lines(std::string_view head, char line_end);
+// when the header has several fields (split at `separator`); in a one-column
+// file a blank line is a row whose one value is missing.
+bool skips_blank_lines(std::string_view head, char line_end, char separator = ',');
 
 // The line ends of blank lines: a line end right after another (or after a
 // "\r" right after another, in a '\n' file). Feed the masks of consecutive

@@ -7,6 +7,7 @@
 #include "commands/table/engine/readers.h"
 #include "commands/table/errors/humanize.h"
 #include "commands/table/excel/table_access.h"
+#include "commands/table/io/column_kinds.h"
 #include "commands/table/io/commands.h"
 #include "commands/table/io/csv_schema.h"
 #include "commands/table/io/line_scan.h"
@@ -26,14 +27,33 @@ const std::string kTag = "[get_file_metadata] ";
 
 std::string engine_text(const std::string& raw) { return errors::strip_engine_diagnostics(raw); }
 
-json metadata_json(std::uint64_t filesize, const std::vector<std::string>& names, std::uint64_t rows,
-                   std::int64_t modified_at) {
+struct Shape {
+  std::vector<std::string> names;
+  std::vector<std::string> kinds;  // column_kind of each column
+  std::string separator;           // "" for formats that are not delimited text
+};
+
+json metadata_json(std::uint64_t filesize, const Shape& shape, std::uint64_t rows, std::int64_t modified_at) {
   json out = json::object();
   out["filesize"] = filesize;
-  out["column_names"] = names;
+  out["column_names"] = shape.names;
+  out["column_types"] = shape.kinds;
+  out["separator"] = shape.separator;
   out["num_rows"] = rows;
   out["modified_at"] = modified_at;
   return out;
+}
+
+// The names and kinds of the columns of `from` (SQL for a FROM clause), as the engine types them.
+Result<Shape> described(engine::Connection& con, const std::string& from) {
+  auto answer = con.query("SELECT column_name, column_type FROM (DESCRIBE SELECT * FROM " + from + ")");
+  if (!answer) return Result<Shape>::failure(answer.error());
+  Shape shape;
+  for (std::uint64_t r = 0; r < answer.value().row_count(); ++r) {
+    shape.names.push_back(answer.value().scalar_text(0, r));
+    shape.kinds.push_back(column_kind(answer.value().scalar_text(1, r)));
+  }
+  return shape;
 }
 
 Outcome csv_metadata(const std::string& path, std::uint64_t filesize, std::int64_t modified) {
@@ -44,12 +64,18 @@ Outcome csv_metadata(const std::string& path, std::uint64_t filesize, std::int64
     return Outcome::failure((failure.io_failure ? "Failed to read CSV header: " : "Failed to parse CSV header: ") +
                             failure.text);
   kLog.info(kTag + "CSV header read in " + step.text() + "ms - " + std::to_string(schema->names.size()) + " columns");
+  // The kinds SQL and views see: inferred from as many rows as a query infers
+  // from. A row there past a bound fails the query, not the table's details.
+  Shape shape{schema->names, {}, separator_text(schema->separator)};
+  auto typed = infer_csv_schema(path, engine::kSqlInferenceRows);
+  for (const auto& type : typed && typed->types.size() == schema->names.size() ? typed->types : schema->types)
+    shape.kinds.push_back(column_kind(type));
   Stopwatch count_step;
   auto rows = count_csv_rows_indexed(path);
   if (!rows) return Outcome::failure(rows.error());
   kLog.info(kTag + "Row counting completed in " + count_step.text() + "ms - " + std::to_string(*rows) + " rows");
   kLog.info(kTag + "CSV completed in " + step.text() + "ms");
-  return Outcome::success(metadata_json(filesize, schema->names, *rows, modified));
+  return Outcome::success(metadata_json(filesize, shape, *rows, modified));
 }
 
 Outcome parquet_metadata(const std::string& path, std::uint64_t filesize, std::int64_t modified) {
@@ -58,10 +84,10 @@ Outcome parquet_metadata(const std::string& path, std::uint64_t filesize, std::i
   auto session = engine::open_reader_session();
   if (!session) return Outcome::failure("Failed to open Parquet file: " + session.error());
   // Both answers come from the file's footer; no row data is read.
-  auto schema = (*session)->query("SELECT * FROM " + engine::parquet_reader(path) + " LIMIT 0");
+  auto schema = described(**session, engine::parquet_reader(path));
   if (!schema) return Outcome::failure("Failed to read Parquet schema: " + engine_text(schema.error()));
-  const auto names = schema.value().column_names();
-  kLog.info(kTag + "Parquet schema read in " + step.text() + "ms - " + std::to_string(names.size()) + " columns");
+  kLog.info(kTag + "Parquet schema read in " + step.text() + "ms - " + std::to_string(schema->names.size()) +
+            " columns");
   Stopwatch count_step;
   if (auto ok = check_input_opens(path); !ok) return Outcome::failure("Failed to open Parquet file: " + ok.error());
   auto count = (*session)->query("SELECT COALESCE(SUM(num_rows), 0) FROM parquet_file_metadata(" +
@@ -70,7 +96,7 @@ Outcome parquet_metadata(const std::string& path, std::uint64_t filesize, std::i
   const auto rows = static_cast<std::uint64_t>(count.value().scalar_int());
   kLog.info(kTag + "Row counting completed in " + count_step.text() + "ms - " + std::to_string(rows) + " rows");
   kLog.info(kTag + "Parquet completed in " + step.text() + "ms");
-  return Outcome::success(metadata_json(filesize, names, rows, modified));
+  return Outcome::success(metadata_json(filesize, *schema, rows, modified));
 }
 
 Outcome json_metadata(const std::string& path, bool lines, std::uint64_t filesize, std::int64_t modified) {
@@ -84,14 +110,13 @@ Outcome json_metadata(const std::string& path, bool lines, std::uint64_t filesiz
   // The whole file is parsed: a malformed record anywhere fails the read.
   auto count = (*session)->query("SELECT count(*) FROM (SELECT * FROM " + *table + ")");
   if (!count) return Outcome::failure(read_failure + engine_text(count.error()));
-  auto schema = (*session)->query("SELECT * FROM " + *table + " LIMIT 0");
+  auto schema = described(**session, *table);
   if (!schema) return Outcome::failure(read_failure + engine_text(schema.error()));
   const auto rows = static_cast<std::uint64_t>(count.value().scalar_int());
-  const auto names = schema.value().column_names();
   kLog.info(kTag + "JSON read in " + step.text() + "ms - " + std::to_string(rows) + " rows, " +
-            std::to_string(names.size()) + " columns");
+            std::to_string(schema->names.size()) + " columns");
   kLog.info(kTag + "JSON completed in " + step.text() + "ms");
-  return Outcome::success(metadata_json(filesize, names, rows, modified));
+  return Outcome::success(metadata_json(filesize, *schema, rows, modified));
 }
 
 Outcome run(const std::string& path, const std::optional<std::string>& sheet) {

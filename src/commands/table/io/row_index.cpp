@@ -78,7 +78,7 @@ Result<Loaded> load(const std::string& path) {
   Loaded out{std::move(key).value(), {}, std::nullopt};
   auto dir = cache::folder();
   if (!dir) return out;
-  out.side = cache::side_file(*dir, "rows", out.key, ".idx");
+  out.side = cache::side_file(*dir, "rows2", out.key, ".idx");
   std::ifstream in(out.side, std::ios::binary);
   if (!in) return out;
   std::stringstream bytes;

@@ -174,7 +174,8 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
   if (!offsets) return Outcome::failure("Failed to read CSV chunk 1: " + offsets.error());
   auto scratch = TempDir::create();
   if (!scratch) return Outcome::failure("Failed to read CSV chunk 1: " + scratch.error());
-  const std::string slice = scratch->file("chunk.csv");
+  // The slice keeps the source's extension and header line, so it is read with the same separator.
+  const std::string slice = scratch->file("chunk." + ext->lower);
   std::optional<engine::Session> session;
 
   for (std::size_t k = 0; k < chunks.size(); ++k) {

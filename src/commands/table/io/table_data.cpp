@@ -117,7 +117,7 @@ Result<Page> csv_page(const TableDataRequest& rq) {
     return R::failure("[" + file_name_or_path(rq.path) + "] Failed to read CSV: " + ok.error());
   auto bytes = read_csv_bytes(rq.path, offsets->header_end, begin, end);
   if (!bytes) return io_error(bytes.error());
-  auto page = read_csv_page(*bytes, p.names, span.rows, span.offset + 1);
+  auto page = read_csv_page(*bytes, p.names, span.rows, span.offset + 1, csv_separator_for(rq.path, *bytes));
   if (!page) return file_error(page.error());
   p.columns = std::move(page).value();
   kLog.info(kTag + "Step 2 (page read) completed in " + step.text() + "ms - loaded " + std::to_string(p.columns.rows) +
