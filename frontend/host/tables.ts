@@ -1,5 +1,6 @@
 // Typed wrappers of the host's table commands.
 import { invoke } from "./bridge";
+import { listen, type Unlisten } from "./events";
 
 /** A cell as the table engine answers it. 64-bit integers may arrive as text or as exact JSON numbers. */
 export type CellValue = string | number | boolean | null;
@@ -123,17 +124,54 @@ export interface ConversionResult {
   original_encoding: string;
 }
 
+/** How far the conversion of a workbook's sheet into the engine's copy is. */
+export interface SheetProgress {
+  rows: number;
+  /** The sheet's declared row count, when the workbook declares one. */
+  total?: number;
+}
+
+const WORKBOOK = /\.xlsx?$/i;
+
+/**
+ * The name under which the host reports a workbook sheet's conversion and stops it. Every command over the
+ * same sheet carries it, so whichever command converts the sheet, the screen showing that sheet sees it.
+ */
+export function sheetProgressId(filePath: string, sheet: string | undefined): string {
+  return `sheet:${sheet ?? ""}:${filePath}`;
+}
+
+/** The progress name a command over `path` carries: only workbooks are converted first. */
+function withSheetProgress(args: Record<string, unknown>, path: string | null | undefined, sheet: string | undefined) {
+  if (path && WORKBOOK.test(path)) args.progressId = sheetProgressId(path, sheet);
+  return args;
+}
+
 export const tables = {
   getFileMetadata: (filePath: string, sheet?: string) =>
-    invoke<FileMetadata>("get_file_metadata", sheet === undefined ? { filePath } : { filePath, sheet }),
+    invoke<FileMetadata>("get_file_metadata", withSheetProgress(sheet === undefined ? { filePath } : { filePath, sheet }, filePath, sheet)),
 
   getTableData(request: TableDataRequest) {
     const args: Record<string, unknown> = { ...sourceArgs(request), page: request.page, pageSize: request.pageSize };
     if (request.totalRows !== undefined) args.totalRows = request.totalRows;
     if (request.columnNames !== undefined) args.columnNames = request.columnNames;
     if (request.sheet !== undefined) args.sheet = request.sheet;
+    withSheetProgress(args, request.filepath, request.sheet);
     return invoke<TableData>("get_table_data", withView(args, request.view));
   },
+
+  /** Calls `handler` with each progress report of the sheet's conversion. */
+  onSheetProgress(filePath: string, sheet: string | undefined, handler: (progress: SheetProgress) => void): Unlisten {
+    const id = sheetProgressId(filePath, sheet);
+    return listen<{ progressId?: string; rows?: number; total?: number }>("table-progress", (p) => {
+      if (p.progressId !== id || typeof p.rows !== "number") return;
+      handler(typeof p.total === "number" ? { rows: p.rows, total: p.total } : { rows: p.rows });
+    });
+  },
+
+  /** Stops every command converting that sheet; true when one was running. */
+  stopSheetConversion: (filePath: string, sheet: string | undefined) =>
+    invoke<{ stopped: boolean }>("stop_table_command", { progressId: sheetProgressId(filePath, sheet) }).then((r) => r.stopped),
 
   /** The first row of the view after (before) `fromRow` holding `text` in any column, wrapping once. */
   findInTable: (args: TableSource & { view?: TableView; text: string; fromRow: number; direction: "next" | "previous" }) =>
@@ -162,7 +200,7 @@ export const tables = {
   convertFileToUtf8: (args: { inputPath: string; outputDir: string }) => invoke<ConversionResult>("convert_file_to_utf8", args),
 
   executeSql: (args: { csvData: string | null; inputPath: string | null; sql: string; sheet?: string }) =>
-    invoke<SqlExecutionResult>("execute_sql", args),
+    invoke<SqlExecutionResult>("execute_sql", withSheetProgress({ ...args }, args.inputPath, args.sheet)),
 
   getOpenedFiles: () => invoke<string[]>("get_opened_files"),
 

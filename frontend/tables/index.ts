@@ -3,3 +3,4 @@
 export { TableList } from "./TableList";
 export { TablesLandingScreen } from "./landing/TablesLandingScreen";
 export { installImports } from "./workspace/importService";
+export { SheetProgressLine } from "./excel/SheetProgressLine";

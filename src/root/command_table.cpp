@@ -43,8 +43,9 @@ void register_commands(Host& host, AppState& state, const platform::DesktopServi
   facilities::register_opener_facility(r, desktop.launcher);
   // A path chosen in the save dialog is the one existing file save_table may replace.
   auto confirmed_saves = std::make_shared<table::ConfirmedSaves>();
-  // The engine process starts on the first table command, from this same binary.
-  table::register_table_commands(r, std::make_shared<table::EngineClient>(), confirmed_saves);
+  // The engine process starts on the first table command, from this same binary;
+  // a long conversion's progress reaches the front end as events.
+  table::register_table_commands(r, std::make_shared<table::EngineClient>(), confirmed_saves, &host.events());
   table::register_encoding_commands(r);
   database::register_database_commands(r, state.sql);
   // The keyring holds the provider keys and the database passwords alike.

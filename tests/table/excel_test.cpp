@@ -3,6 +3,7 @@
 // three sheets with unicode names) read back cell by cell through the table
 // commands; hand-made parts for what that writer cannot produce; an old .xls;
 // and hostile workbooks, each refused with our text and nothing left behind.
+#include "commands/table/engine_process/texts.h"
 #include "commands/table/excel/date_format.h"
 #include "table_harness.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace gw::table::testing {
@@ -336,6 +338,107 @@ TEST_F(Excel, AConversionStoppedAtTheTimeLimitLeavesNoCopy) {
   auto again = invoke("get_file_metadata", {{"filePath", file}});
   ASSERT_TRUE(again.ok()) << again.error();
   EXPECT_EQ(again.value()["num_rows"], 59999);
+}
+
+// A sheet of a header and `records` numbered rows, declaring `dimension` ("" declares none).
+std::string numbered_sheet(int records, const std::string& dimension) {
+  std::string rows =
+      R"(<row r="1"><c r="A1" t="inlineStr"><is><t>n</t></is></c><c r="B1" t="inlineStr"><is><t>t</t></is></c></row>)";
+  for (int r = 2; r <= records + 1; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+            "</v></c><c r=\"B" + std::to_string(r) + "\" t=\"inlineStr\"><is><t>row " + std::to_string(r) +
+            "</t></is></c></row>";
+  return sheet_xml(rows, dimension.empty() ? "" : "<dimension ref=\"" + dimension + "\"/>");
+}
+
+// Every report of a conversion reaches the host (no throttle) while the engine started here lives.
+class ExcelProgress : public Excel {
+ protected:
+  void SetUp() override {
+    Excel::SetUp();
+    ::setenv("GRIDWREN_PROGRESS_INTERVAL_MS", "0", 1);
+    engine().end_engine();
+  }
+  void TearDown() override {
+    ::unsetenv("GRIDWREN_PROGRESS_INTERVAL_MS");
+    engine().end_engine();
+    Excel::TearDown();
+  }
+  std::vector<json> progress_events(const std::string& id) {
+    std::vector<json> out;
+    for (const auto& [name, payload] : events_.taken())
+      if (name == "table-progress" && payload.value("progressId", "") == id) out.push_back(payload);
+    return out;
+  }
+};
+
+TEST_F(ExcelProgress, AConversionReportsGrowingRowCountsOfTheDeclaredSize) {
+  struct Case {
+    const char* name;
+    std::string dimension;
+    std::optional<std::uint64_t> total;
+  };
+  const Case cases[] = {
+      {"declared", "A1:B20001", 20000},
+      {"undeclared", "", std::nullopt},
+      {"too small", "A1:B10", std::nullopt},  // a writer's wrong claim is no total
+      {"one cell", "A1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path(std::string(c.name) + ".xlsx");
+    write_zip(file, hand_made({{"xl/worksheets/sheet1.xml", numbered_sheet(20000, c.dimension)}}));
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> reports;
+    CallOptions options;
+    options.on_progress = [&](std::uint64_t rows, std::optional<std::uint64_t> total) {
+      std::lock_guard lock(mutex);
+      reports.emplace_back(rows, total);
+    };
+    auto answer = engine().call("get_file_metadata", {{"filePath", file}}, options);
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer.value()["num_rows"], 20000);
+    std::lock_guard lock(mutex);
+    // One report per 1,024 rows when nothing throttles them.
+    ASSERT_GE(reports.size(), 15u);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      if (i > 0) EXPECT_GT(reports[i].first, reports[i - 1].first);
+      EXPECT_LE(reports[i].first, 20000u);
+      EXPECT_EQ(reports[i].second, c.total);
+    }
+  }
+}
+
+TEST_F(ExcelProgress, ProgressReachesTheFrontEndAndStopLeavesNoCopy) {
+  const std::string file = path("big.xlsx");
+  write_zip(file, hand_made({{"xl/worksheets/sheet1.xml", numbered_sheet(150000, "A1:B150001")}}));
+  std::promise<Outcome> answer;
+  auto answered = answer.get_future();
+  std::thread call([&] {
+    answer.set_value(invoke("get_file_metadata", {{"filePath", file}, {"progressId", "open-1"}}));
+  });
+  for (int i = 0; i < 600 && progress_events("open-1").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  auto stopped = invoke("stop_table_command", {{"progressId", "open-1"}});
+  call.join();
+  const auto seen = progress_events("open-1");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front()["total"], 150000);
+  EXPECT_GT(seen.front()["rows"].get<std::uint64_t>(), 0u);
+  ASSERT_TRUE(stopped.ok()) << stopped.error();
+  EXPECT_EQ(stopped.value()["stopped"], true);
+  auto outcome = answered.get();
+  ASSERT_FALSE(outcome.ok()) << "the conversion ended before the stop reached it";
+  EXPECT_EQ(outcome.error(), cancelled_text());
+  for (int i = 0; i < 50 && !cache_files().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(cache_files(), std::vector<std::string>{});
+  // Nothing runs under that name any more; the next open converts the whole sheet.
+  auto again = invoke("stop_table_command", {{"progressId", "open-1"}});
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again.value()["stopped"], false);
+  auto reopened = invoke("get_file_metadata", {{"filePath", file}});
+  ASSERT_TRUE(reopened.ok()) << reopened.error();
+  EXPECT_EQ(reopened.value()["num_rows"], 150000);
 }
 
 TEST_F(Excel, DateSerialsInBothDateSystems) {

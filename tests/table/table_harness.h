@@ -4,6 +4,7 @@
 #include "commands/table/engine_process/engine_client.h"
 #include "commands/table/register.h"
 #include "core/dispatcher.h"
+#include "core/events.h"
 #include "core/permissions.h"
 #include "core/thread_pool.h"
 #include "support/invoke.h"
@@ -14,10 +15,28 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <string>
 
 namespace gw::table::testing {
+
+// The events the table commands sent to the front end, kept for the test to read.
+class RecordedEvents final : public EventEmitter {
+ public:
+  void emit(std::string_view event, const json& payload) override {
+    std::lock_guard lock(mutex_);
+    events_.emplace_back(std::string(event), payload);
+  }
+  std::vector<std::pair<std::string, json>> taken() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, json>> events_;
+};
 
 class TableHarness : public ::testing::Test {
  protected:
@@ -28,7 +47,7 @@ class TableHarness : public ::testing::Test {
     ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
     engine().configure({GW_TABLE_ENGINE_EXE, 0});
-    register_table_commands(registry_, shared_engine(), confirmed_);
+    register_table_commands(registry_, shared_engine(), confirmed_, &events_);
   }
   void TearDown() override {}
 
@@ -68,6 +87,7 @@ class TableHarness : public ::testing::Test {
   void confirm_save(const std::string& p) { confirmed_->confirm(p); }
 
   test::TempDir folder_{"table-test"};
+  RecordedEvents events_;
   std::shared_ptr<ConfirmedSaves> confirmed_ = std::make_shared<ConfirmedSaves>();
   std::filesystem::path dir_;
   CommandRegistry registry_;

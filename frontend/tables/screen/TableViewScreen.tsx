@@ -6,7 +6,8 @@ import { ScreenHeader } from "../../ui/ScreenHeader";
 import { Spinner } from "../../ui/Spinner";
 import type { UnifiedTable } from "../../store/types";
 import { useCurrentTableStore } from "../../store/useCurrentTableStore";
-import { sheetArgument } from "../excel/sheets";
+import { SheetProgressLine } from "../excel/SheetProgressLine";
+import { EXCEL_KIND, sheetArgument } from "../excel/sheets";
 import { RemoteTableView } from "../databases/RemoteTableView";
 import { CellValuePanel } from "../grid/CellValuePanel";
 import { DataTableView, type GridCellSelection } from "../grid/DataTableView";
@@ -258,9 +259,13 @@ function TableView({ table }: { table: UnifiedTable }) {
             className={loading ? "flex-1 opacity-60" : "flex-1"}
           />
         ) : (
-          <div className="flex flex-1 items-center justify-center gap-2 text-[13px] text-muted-foreground">
-            <Spinner />
-            Loading...
+          <div className="flex flex-1 flex-col items-center justify-center gap-3 text-[13px] text-muted-foreground">
+            <div className="flex items-center gap-2">
+              <Spinner />
+              Loading...
+            </div>
+            {/* A workbook's sheet is converted before its first page: a big one takes a while. */}
+            {table.table_type === EXCEL_KIND && table.filepath && <SheetProgressLine filePath={table.filepath} sheet={sheet} />}
           </div>
         )}
         {find.open && <SearchBox state={find.state} onText={find.setText} onGo={find.go} onClose={find.close} />}

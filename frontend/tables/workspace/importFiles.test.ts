@@ -66,6 +66,7 @@ function run(s: Scenario) {
       busy = b;
       log.push(`busy: ${b}`);
     },
+    readingWorkbook: (p) => log.push(`reading: ${p}`),
     reloadTables: async () => {
       log.push("reload");
     },
@@ -113,7 +114,8 @@ describe("importing files", () => {
       scenario: { paths: ["/in/sheet.XLSX"], metadata: { "/in/sheet.XLSX": { sheets: ["Erste", "Zweite"], sheet: "Erste" } } },
       entries: [{ name: "sheet.XLSX — Erste", kind: "local_excel", columnNames: ["a", "b"], numRows: 3 }],
       files: [{ path: "/in/sheet.XLSX", size: 10, modifiedAt: 1704067200500 }],
-      log: ["busy: true", "success: Imported: sheet.XLSX", "reload", "navigate: /tables/table-1", "busy: false"],
+      // The sheet's conversion shows its progress (and Stop) while the metadata is read, and only then.
+      log: ["busy: true", "reading: /in/sheet.XLSX", "reading: null", "success: Imported: sheet.XLSX", "reload", "navigate: /tables/table-1", "busy: false"],
     },
     {
       name: "a workbook that cannot be read is reported and not catalogued, the other files imported",
@@ -123,7 +125,7 @@ describe("importing files", () => {
       },
       entries: [{ name: "a.csv", kind: "local_csv" }],
       files: [{ path: "/in/a.csv" }],
-      log: ["busy: true", "error: Failed to import locked.xlsx", "success: Imported: a.csv", "reload", "busy: false"],
+      log: ["busy: true", "reading: /in/locked.xlsx", "error: Failed to import locked.xlsx", "reading: null", "success: Imported: a.csv", "reload", "busy: false"],
     },
     {
       name: "a file imported before selects its entry and makes no second one",

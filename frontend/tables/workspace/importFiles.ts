@@ -60,6 +60,8 @@ export interface ImportDeps {
   };
   notify: Notifier;
   setBusy(busy: boolean): void;
+  /** The workbook whose first sheet is being read (its progress and Stop show meanwhile), or null. */
+  readingWorkbook?(path: string | null): void;
   reloadTables(): Promise<void>;
   navigate(path: string): void;
   now?: () => number;
@@ -124,6 +126,7 @@ export async function importFiles(deps: ImportDeps, given?: string[]): Promise<s
 
       let metadata: FileMetadata = { filesize: 0, column_names: [], num_rows: 0, modified_at: 0 };
       try {
+        if (kind === "local_excel") deps.readingWorkbook?.(finalPath);
         metadata = await deps.host.getFileMetadata(finalPath);
       } catch (error) {
         console.error("Could not get file metadata:", error);
@@ -132,6 +135,8 @@ export async function importFiles(deps: ImportDeps, given?: string[]): Promise<s
           deps.notify.error(`Failed to import ${name}`, { description: error instanceof Error ? error.message : String(error) });
           continue;
         }
+      } finally {
+        if (kind === "local_excel") deps.readingWorkbook?.(null);
       }
 
       // A workbook's entry is its first sheet, named after it; the others are opened from the table's details.

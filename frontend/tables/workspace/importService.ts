@@ -60,6 +60,7 @@ export const appImportDeps: ImportDeps = {
     info: (message) => void toast.info(message),
   },
   setBusy: (busy) => useUploadStore.getState().setUploading(busy),
+  readingWorkbook: (path) => useUploadStore.getState().setReadingWorkbook(path),
   reloadTables: () => useDataStore.getState().loadUnifiedTables(),
   navigate: navigateTo,
 };

@@ -63,3 +63,27 @@ void retire_temp(const std::string& path) {
 }
 
 }  // namespace gw::table::job
+
+namespace gw::table::job {
+
+namespace {
+std::atomic<ProgressListener> progress_listener{nullptr};
+std::atomic<std::int64_t> progress_interval_ms{250};
+}  // namespace
+
+void set_progress_listener(ProgressListener listener, std::chrono::milliseconds interval) {
+  progress_interval_ms.store(interval.count());
+  progress_listener.store(listener);
+}
+
+void report_progress(std::uint64_t done, std::optional<std::uint64_t> total) {
+  ProgressListener l = progress_listener.load();
+  if (l == nullptr || tls_job == nullptr) return;
+  const auto now = std::chrono::steady_clock::now();
+  auto& last = tls_job->last_progress_;
+  if (last && now - *last < std::chrono::milliseconds(progress_interval_ms.load())) return;
+  last = now;
+  l(tls_job->id, done, total);
+}
+
+}  // namespace gw::table::job

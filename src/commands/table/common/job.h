@@ -6,7 +6,10 @@
 #include <duckdb.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@ class Job {
   void attach(duckdb_connection con);
   void detach(duckdb_connection con);
 
+  std::uint64_t id = 0;   // the host's number for the job, carried by its progress reports
   std::string data_dir;   // empty: resolve from the environment
   std::string cache_dir;  // empty: resolve from the environment
   // The host saw the user confirm, in a save dialog, replacing the output path.
@@ -40,6 +44,10 @@ class Job {
   std::mutex mutex_;
   std::set<duckdb_connection> connections_;
   std::vector<std::string> links_;
+
+  friend void report_progress(std::uint64_t, std::optional<std::uint64_t>);
+  // When the job last reported progress; only the job's own thread reports.
+  std::optional<std::chrono::steady_clock::time_point> last_progress_;
 };
 
 // The calling thread's job, or nullptr.
@@ -77,5 +85,18 @@ using TempListener = void (*)(bool created, const std::string& path);
 void set_temp_listener(TempListener listener);
 void announce_temp(const std::string& path);
 void retire_temp(const std::string& path);
+
+}  // namespace gw::table::job
+
+namespace gw::table::job {
+
+// Long steps (converting a workbook's sheet) report how far they are so the
+// user sees it: `done` rows of `total` when the size is known beforehand.
+using ProgressListener = void (*)(std::uint64_t job_id, std::uint64_t done, std::optional<std::uint64_t> total);
+// Reports reach the listener at most once per `interval` for each job, so a
+// fast loop can report often without flooding the host and the front end.
+void set_progress_listener(ProgressListener listener, std::chrono::milliseconds interval);
+// From the calling thread's job; nothing without a job or a listener.
+void report_progress(std::uint64_t done, std::optional<std::uint64_t> total);
 
 }  // namespace gw::table::job

@@ -110,6 +110,7 @@ struct EngineClient::Generation {
   std::mutex mutex;
   std::condition_variable changed;
   std::map<std::uint64_t, std::optional<Outcome>> answers;
+  std::map<std::uint64_t, ProgressHandler> progress;
   std::set<std::string> temps;
   bool ended = false;
   std::string ended_text;
@@ -132,6 +133,19 @@ struct EngineClient::Generation {
           g->temps.insert(path);
         else
           g->temps.erase(path);
+      } else if (type == "progress") {
+        const std::uint64_t id = message->value("id", std::uint64_t{0});
+        const auto* rows = message->contains("rows") ? &(*message)["rows"] : nullptr;
+        if (rows == nullptr || !rows->is_number_unsigned()) continue;
+        std::optional<std::uint64_t> total;
+        if (message->contains("total") && (*message)["total"].is_number_unsigned())
+          total = (*message)["total"].get<std::uint64_t>();
+        ProgressHandler handler;
+        {
+          std::lock_guard lock(g->mutex);
+          if (auto it = g->progress.find(id); it != g->progress.end()) handler = it->second;
+        }
+        if (handler) handler(rows->get<std::uint64_t>(), total);
       } else if (type == "answer") {
         const std::uint64_t id = message->value("id", std::uint64_t{0});
         Outcome o = message->contains("error")
@@ -172,6 +186,36 @@ struct EngineClient::Generation {
     kLog.info("[table_engine] Engine process " + std::to_string(g->pid) + " ended: " + cause);
   }
 };
+
+void CallStop::stop() {
+  std::function<void()> cancel;
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    cancel = cancel_;
+  }
+  if (cancel) cancel();
+}
+
+bool CallStop::stopped() {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+void CallStop::bind(std::function<void()> cancel) {
+  bool stop_now = false;
+  {
+    std::lock_guard lock(mutex_);
+    cancel_ = cancel;
+    stop_now = stopped_;
+  }
+  if (stop_now) cancel();
+}
+
+void CallStop::unbind() {
+  std::lock_guard lock(mutex_);
+  cancel_ = nullptr;
+}
 
 void EngineClient::configure(EngineOptions options) {
   std::lock_guard lock(mutex_);
@@ -258,6 +302,7 @@ Outcome EngineClient::call(const std::string& command, const json& args, const C
     id = next_id_++;
     std::lock_guard glock(g->mutex);
     g->answers[id] = std::nullopt;
+    if (options.on_progress) g->progress[id] = options.on_progress;
   }
   json run = {{"type", "run"}, {"id", id}, {"command", command}, {"args", args}};
   // The folders follow the host's environment at the time of the call.
@@ -267,6 +312,12 @@ Outcome EngineClient::call(const std::string& command, const json& args, const C
   if (options.replace_confirmed) run["replaceConfirmed"] = true;
   // A failed send means the engine is gone; the reader then answers for it.
   g->channel->send(run);
+  if (options.stop) {
+    std::weak_ptr<Generation> weak = g;
+    options.stop->bind([weak, id] {
+      if (auto engine = weak.lock()) engine->channel->send({{"type", "cancel"}, {"id", id}});
+    });
+  }
 
   std::unique_lock lock(g->mutex);
   auto answered = [&] { return g->answers[id].has_value(); };
@@ -287,6 +338,9 @@ Outcome EngineClient::call(const std::string& command, const json& args, const C
   g->changed.wait(lock, answered);
   Outcome outcome = std::move(*g->answers[id]);
   g->answers.erase(id);
+  g->progress.erase(id);
+  lock.unlock();
+  if (options.stop) options.stop->unbind();
   if (timed_out) return Outcome::failure(time_limit_text(command, static_cast<std::uint64_t>(time_limit->count())));
   return outcome;
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,12 +24,35 @@ struct EngineOptions {
   std::uint64_t memory_mb = 0;
 };
 
+// Lets another thread stop a call in flight (the user's Stop). A stop asked
+// before the call reached the engine takes effect as soon as it does.
+class CallStop {
+ public:
+  void stop();
+  bool stopped();
+
+ private:
+  friend class EngineClient;
+  void bind(std::function<void()> cancel);
+  void unbind();
+
+  std::mutex mutex_;
+  std::function<void()> cancel_;
+  bool stopped_ = false;
+};
+
+// Rows done of the total (when known) of a call's long step; called on the
+// engine reader's thread, so it must return quickly.
+using ProgressHandler = std::function<void(std::uint64_t rows, std::optional<std::uint64_t> total)>;
+
 // How one call runs. With a time limit the engine stops the job at the limit;
 // an engine that does not answer shortly after is ended.
 struct CallOptions {
   std::optional<std::chrono::milliseconds> time_limit;
   // The user confirmed replacing the call's output path in a save dialog.
   bool replace_confirmed = false;
+  ProgressHandler on_progress;
+  std::shared_ptr<CallStop> stop;
 };
 
 class EngineClient {

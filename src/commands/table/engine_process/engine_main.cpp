@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -52,6 +53,23 @@ ssize_t log_to_host(void*, const char* data, size_t size) {
 
 void temp_to_host(bool created, const std::string& path) {
   if (g_channel != nullptr) g_channel->send({{"type", created ? "temp" : "temp_done"}, {"path", path}});
+}
+
+void progress_to_host(std::uint64_t job_id, std::uint64_t done, std::optional<std::uint64_t> total) {
+  if (g_channel == nullptr) return;
+  json message = {{"type", "progress"}, {"id", job_id}, {"rows", done}};
+  if (total) message["total"] = *total;
+  g_channel->send(message);
+}
+
+// A few reports a second are enough to watch; GRIDWREN_PROGRESS_INTERVAL_MS changes it (tests use 0).
+std::chrono::milliseconds progress_interval() {
+  if (const char* v = std::getenv("GRIDWREN_PROGRESS_INTERVAL_MS")) {
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    if (end != v && *end == '\0' && ms >= 0 && ms <= 60000) return std::chrono::milliseconds(ms);
+  }
+  return std::chrono::milliseconds(250);
 }
 
 struct RunningJob {
@@ -90,6 +108,7 @@ class Server {
   void start(json message) {
     const std::uint64_t id = message.value("id", std::uint64_t{0});
     auto running = std::make_shared<RunningJob>();
+    running->job.id = id;
     running->job.data_dir = message.value("dataDir", "");
     running->job.cache_dir = message.value("cacheDir", "");
     running->job.replace_confirmed = message.value("replaceConfirmed", false);
@@ -238,6 +257,7 @@ int run_engine_process(int argc, char** argv) {
   settings.console = log_sink;
   log::install(settings);
   job::set_temp_listener(&temp_to_host);
+  job::set_progress_listener(&progress_to_host, progress_interval());
 
   Server server(channel);
   server.serve();

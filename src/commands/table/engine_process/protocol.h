@@ -11,6 +11,8 @@
 //   {"type":"log","line":s}          one formatted log record
 //   {"type":"temp","path":s}          a temporary file is about to be created
 //   {"type":"temp_done","path":s}     that file was renamed into place or removed
+//   {"type":"progress","id":N,"rows":n,"total":m}   job N's long step is at row n of m
+//                                     ("total" only when known); a few a second at most
 #include <string_view>
 
 namespace gw::table::engine_process {

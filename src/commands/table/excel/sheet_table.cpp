@@ -7,6 +7,7 @@
 
 #include <duckdb.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -135,12 +136,16 @@ class Appender {
 
 class Loader {
  public:
-  Loader(engine::Connection& con, const Limits& limits) : con_(con), limits_(limits) {}
+  // `declared_last_row`: the sheet's declared last row (0 = row 1), -1 while unknown;
+  // set by the reading thread.
+  Loader(engine::Connection& con, const Limits& limits, const std::atomic<std::int64_t>& declared_last_row)
+      : con_(con), limits_(limits), declared_last_row_(declared_last_row) {}
 
   Result<bool> take(const Row& row) {
     if (row.count == 0) return true;  // styled but empty: not a row of the table
     if (!have_header_) {
       have_header_ = true;
+      header_row_ = row.index;
       last_row_ = row.index;
       for (std::size_t i = 0; i < row.count; ++i) {
         header_.resize(row.cells[i].column + 1);
@@ -205,9 +210,21 @@ class Loader {
   Result<bool> end_row() {
     if (auto ok = appender_.check(duckdb_appender_end_row(appender_.handle())); !ok) return ok;
     ++rows_;
-    if (rows_ % 1024 == 0 && job::cancelled()) return Result<bool>::failure(job::kCancelledText);
+    if (rows_ % 1024 == 0) {
+      if (job::cancelled()) return Result<bool>::failure(job::kCancelledText);
+      job::report_progress(rows_, declared_records());
+    }
     if (rows_ % 200000 == 0) kLog.info("[excel] " + std::to_string(rows_) + " rows converted");
     return true;
+  }
+
+  // The records the sheet's declared extent promises below the header; none
+  // when the sheet declares none, or declares fewer rows than were read already
+  // (the declaration is only a writer's claim).
+  std::optional<std::uint64_t> declared_records() const {
+    const std::int64_t last = declared_last_row_.load(std::memory_order_relaxed);
+    if (last < 0 || static_cast<std::uint64_t>(last) < header_row_ + rows_) return std::nullopt;
+    return static_cast<std::uint64_t>(last) - header_row_;
   }
 
   // Makes the scratch table (at least) `width` columns wide.
@@ -235,7 +252,9 @@ class Loader {
 
   engine::Connection& con_;
   const Limits& limits_;
+  const std::atomic<std::int64_t>& declared_last_row_;
   bool have_header_ = false;
+  std::uint64_t header_row_ = 0;
   bool staged_ = false;
   std::uint64_t last_row_ = 0;
   std::uint64_t rows_ = 0;
@@ -249,24 +268,28 @@ class Loader {
 
 Result<SheetShape> load_sheet(Workbook& book, std::size_t index, engine::Connection& con, const std::string& target,
                               const Limits& limits) {
-  Loader loader(con, limits);
+  std::atomic<std::int64_t> declared_last_row{-1};
+  Loader loader(con, limits, declared_last_row);
   RowPipe pipe;
   std::thread reader([&] {
     std::vector<Row> batch;
     Result<bool> read = Result<bool>::failure("");
     try {
-      read = book.read_sheet(index, [&](const Row& row) -> Result<bool> {
-        if (row.count == 0) return true;
-        Row copy;
-        copy.index = row.index;
-        copy.cells.assign(row.cells.begin(), row.cells.begin() + static_cast<std::ptrdiff_t>(row.count));
-        copy.count = row.count;
-        batch.push_back(std::move(copy));
-        if (batch.size() < kBatchRows) return true;
-        if (!pipe.push(std::move(batch))) return Result<bool>::failure(job::kCancelledText);
-        batch.clear();
-        return true;
-      });
+      read = book.read_sheet(
+          index,
+          [&](const Row& row) -> Result<bool> {
+            if (row.count == 0) return true;
+            Row copy;
+            copy.index = row.index;
+            copy.cells.assign(row.cells.begin(), row.cells.begin() + static_cast<std::ptrdiff_t>(row.count));
+            copy.count = row.count;
+            batch.push_back(std::move(copy));
+            if (batch.size() < kBatchRows) return true;
+            if (!pipe.push(std::move(batch))) return Result<bool>::failure(job::kCancelledText);
+            batch.clear();
+            return true;
+          },
+          [&](std::uint32_t last_row) { declared_last_row.store(last_row, std::memory_order_relaxed); });
       if (read && !batch.empty()) (void)pipe.push(std::move(batch));
     } catch (const std::exception& e) {
       read = Result<bool>::failure(e.what());

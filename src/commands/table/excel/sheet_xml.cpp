@@ -49,6 +49,18 @@ bool parse_cell_ref(std::string_view ref, std::uint32_t& column, std::uint32_t& 
   return true;
 }
 
+void SheetXmlHandler::declare_size(const char* ref) {
+  // "A1:J1000001", or "A1" for a sheet of one cell. Writers that do not know
+  // the extent leave it out or write "A1"; a value that does not parse is no
+  // damage, since nothing but the progress shown depends on it.
+  if (ref == nullptr) return;
+  std::string_view text(ref);
+  if (const auto colon = text.find(':'); colon != std::string_view::npos) text = text.substr(colon + 1);
+  std::uint32_t column = 0;
+  std::uint32_t row = 0;
+  if (parse_cell_ref(text, column, row) && row < kMaxRows) size_(row);
+}
+
 void SheetXmlHandler::fail(const std::string& detail) {
   if (failure.empty()) failure = texts::damaged(detail);
 }
@@ -57,6 +69,7 @@ void SheetXmlHandler::start(std::string_view name, const char** a) {
   if (name == "sheetData") {
     in_sheet_data_ = true;
   } else if (!in_sheet_data_) {
+    if (name == "dimension" && size_) declare_size(attribute(a, "ref"));
     return;
   } else if (name == "row") {
     in_row_ = true;

@@ -21,17 +21,20 @@ class SheetXmlHandler : public XmlHandler {
   // A cell's `t`: how its value is written.
   enum class ValueType { Number, Shared, InlineText, FormulaText, Boolean, Error, IsoDate };
 
-  SheetXmlHandler(const SheetContext& context, const RowSink& sink) : context_(context), sink_(sink) {}
+  SheetXmlHandler(const SheetContext& context, const RowSink& sink, const SizeSink& size)
+      : context_(context), sink_(sink), size_(size) {}
   void start(std::string_view name, const char** attributes) override;
   void end(std::string_view name) override;
   void text(std::string_view chunk) override;
 
  private:
   void finish_cell();
+  void declare_size(const char* ref);
   void fail(const std::string& detail);
 
   const SheetContext& context_;
   const RowSink& sink_;
+  const SizeSink& size_;
   Row row_;
   bool in_sheet_data_ = false;
   bool in_row_ = false;

@@ -32,13 +32,17 @@ struct Row {
 
 // Called for each row in order; a failure text stops the read and becomes its error.
 using RowSink = std::function<Result<bool>(const Row&)>;
+// Called before the rows when the sheet declares its extent, with its last row (0 = row 1).
+// A declaration is a hint for progress only: rows past it are still read.
+using SizeSink = std::function<void(std::uint32_t last_row)>;
 
 class Workbook {
  public:
   virtual ~Workbook() = default;
   virtual const std::vector<std::string>& sheet_names() const = 0;
-  // Streams the sheet's rows. Failure: our text saying what is wrong with the workbook.
-  virtual Result<bool> read_sheet(std::size_t index, const RowSink& sink) = 0;
+  // Streams the sheet's rows; `size` (may be empty) hears the declared extent.
+  // Failure: our text saying what is wrong with the workbook.
+  virtual Result<bool> read_sheet(std::size_t index, const RowSink& sink, const SizeSink& size) = 0;
 };
 
 // Opens the workbook at `path` (reads its list of sheets and what every sheet

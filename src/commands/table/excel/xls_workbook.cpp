@@ -58,13 +58,14 @@ class XlsWorkbook : public Workbook {
 
   const std::vector<std::string>& sheet_names() const override { return names_; }
 
-  Result<bool> read_sheet(std::size_t index, const RowSink& sink) override {
+  Result<bool> read_sheet(std::size_t index, const RowSink& sink, const SizeSink& size) override {
     if (int r = freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)); r != FREEXL_OK)
       return Result<bool>::failure(texts::damaged(freexl_text(r)));
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (int r = freexl_worksheet_dimensions(handle_, &rows, &columns); r != FREEXL_OK)
       return Result<bool>::failure(texts::damaged(freexl_text(r)));
+    if (size && rows > 0) size(rows - 1);
     Row row;
     for (unsigned int r = 0; r < rows; ++r) {
       row.index = r;

@@ -121,13 +121,13 @@ class XlsxWorkbook : public Workbook {
 
   const std::vector<std::string>& sheet_names() const override { return names_; }
 
-  Result<bool> read_sheet(std::size_t index, const RowSink& sink) override {
+  Result<bool> read_sheet(std::size_t index, const RowSink& sink, const SizeSink& size) override {
     if (index >= names_.size()) return Result<bool>::failure(texts::damaged("no such sheet"));
     if (sheet_parts_[index].empty())
       return Result<bool>::failure(texts::damaged("the part of sheet \"" + names_[index] + "\" is not listed"));
     if (auto ok = load_shared_strings(); !ok) return ok;
     SheetContext context{&shared_, &styles_, date1904_};
-    SheetXmlHandler handler(context, sink);
+    SheetXmlHandler handler(context, sink, size);
     XmlStream xml(handler, sheet_parts_[index]);
     auto streamed = zip_.stream(sheet_parts_[index], [&](std::string_view block) { return xml.feed(block, false); });
     if (!streamed) return streamed;
