@@ -52,7 +52,8 @@ export interface TableView {
 }
 
 /** A table is a file, or the stored rows of a chat table as CSV text. */
-export type TableSource = { filepath: string; csvData?: undefined } | { csvData: string; filepath?: undefined };
+/** A file (with the sheet of a workbook; its first sheet when omitted) or a chat table's rows. */
+export type TableSource = { filepath: string; csvData?: undefined; sheet?: string } | { csvData: string; filepath?: undefined; sheet?: undefined };
 
 export type TableDataRequest = TableSource & {
   page: number;
@@ -98,7 +99,8 @@ export interface ViewExport {
 
 /** The source as the engine takes it: exactly one of filepath and csvData. */
 function sourceArgs(source: TableSource): Record<string, unknown> {
-  return source.filepath !== undefined ? { filepath: source.filepath } : { csvData: source.csvData };
+  if (source.filepath === undefined) return { csvData: source.csvData };
+  return source.sheet === undefined ? { filepath: source.filepath } : { filepath: source.filepath, sheet: source.sheet };
 }
 
 /** The view as the engine takes it, or nothing when it is absent. */

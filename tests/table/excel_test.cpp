@@ -250,6 +250,28 @@ TEST_F(Excel, SplitSaveAndExportWorkFromTheSheet) {
   EXPECT_EQ(read(path("parts/book_1_2.csv")), "名前\n大阪\n");
 }
 
+TEST_F(Excel, TheGridToolsReadTheNamedSheet) {
+  // A sorted page, a find, a profile and an export of the sheet "Zahlen", not of the first sheet.
+  const std::string file = write_book(false);
+  const json sorted = {{"sort", {{{"column", "n"}, {"direction", "desc"}}}}};
+  auto page = invoke("get_table_data",
+                     {{"filepath", file}, {"page", 0}, {"pageSize", 2}, {"sheet", "Zahlen"}, {"view", sorted}});
+  ASSERT_TRUE(page.ok()) << page.error();
+  EXPECT_EQ(page.value()["columns"], json({"n"}));
+  EXPECT_EQ(page.value()["total_rows"], 5);
+  auto profile = invoke("profile_column", {{"filepath", file}, {"column", "n"}, {"sheet", "Zahlen"}});
+  ASSERT_TRUE(profile.ok()) << profile.error();
+  EXPECT_EQ(profile.value()["count"], 5);
+  EXPECT_EQ(profile.value()["max"], "5");
+  auto found = invoke("find_in_table", {{"filepath", file}, {"text", "4"}, {"fromRow", -1}, {"sheet", "Zahlen"}});
+  ASSERT_TRUE(found.ok()) << found.error();
+  EXPECT_EQ(found.value()["row"], 3);
+  auto exported = invoke("export_view",
+                         {{"filepath", file}, {"view", sorted}, {"outputPath", path("desc.csv")}, {"sheet", "Zahlen"}});
+  ASSERT_TRUE(exported.ok()) << exported.error();
+  EXPECT_EQ(read(path("desc.csv")), "n\n5\n4\n3\n2\n1\n");
+}
+
 TEST_F(Excel, HandMadePartsCoverWhatTheWriterCannot) {
   // Error and boolean cells, rich and phonetic text, escapes, a 1904 workbook,
   // custom formats that are and are not dates, a date cell (t="d"), columns

@@ -102,7 +102,7 @@ export function createTableViewStore(deps: TableViewDeps): StoreApi<TableViewSta
     const sourceNow = (table: ViewedTable): TableSource | Promise<TableSource> => {
       if (table.isSnapshot) return snapshotSource(table.id);
       if (!table.filepath) throw new Error("No file path available");
-      return { filepath: table.filepath };
+      return table.sheet === undefined ? { filepath: table.filepath } : { filepath: table.filepath, sheet: table.sheet };
     };
     const sourceOf = async (table: ViewedTable): Promise<TableSource> => sourceNow(table);
 

@@ -50,6 +50,7 @@ struct TableDataArgs {
       v.table.csv_data = csv_data;
     else
       v.table.path = request.path;
+    v.table.sheet = request.sheet;
     v.page = request.page;
     v.page_size = request.page_size;
     v.column_names = request.column_names;
@@ -113,6 +114,7 @@ struct ViewedTable {
     t.table.path = r.optional<std::string>("filepath");
     if (!t.table.csv_data && !t.table.path) t.table.path = r.required<std::string>("filepath");
     if (t.table.csv_data && t.table.path) r.fail("filepath", "give filepath or csvData, not both");
+    t.table.sheet = r.optional<std::string>("sheet");
     t.view = views::decode_view(r).value_or(views::TableView{});
     return t;
   }

@@ -21,7 +21,9 @@ Result<TableIdentity> identify(const TableRef& ref) {
   }
   auto key = cache::key_of(*ref.path);
   if (!key) return Result<TableIdentity>::failure(key.error());
-  return TableIdentity{"file:" + key->path, key->text()};
+  // Each sheet of a workbook is a table of its own.
+  const std::string sheet = ref.sheet ? "#sheet:" + *ref.sheet : "";
+  return TableIdentity{"file:" + key->path + sheet, key->text() + sheet};
 }
 
 Result<std::unique_ptr<OpenTable>> OpenTable::open(const TableRef& ref, bool background) {
@@ -40,8 +42,8 @@ Result<std::unique_ptr<OpenTable>> OpenTable::open(const TableRef& ref, bool bac
     }
     numbered = "gw_text_rows";
   } else if (const auto ext = extension_of(*ref.path); ext && ext->kind == FileKind::Excel) {
-    // A workbook's first sheet, through its own columnar copy, as execute_sql reads it.
-    if (auto ok = excel::sheet_as(sandbox.value().connection(), *ref.path, std::nullopt, "data"); !ok)
+    // A sheet of a workbook (the first when none is named), through its own columnar copy, as execute_sql reads it.
+    if (auto ok = excel::sheet_as(sandbox.value().connection(), *ref.path, ref.sheet, "data"); !ok)
       return R::failure("[" + file_name_or_path(*ref.path) + "] " + excel::kReadFailure + engine_text(ok.error()));
   } else {
     auto read = sandbox.value().read_file(*ref.path);

@@ -19,6 +19,8 @@ namespace gw::table::views {
 struct TableRef {
   std::optional<std::string> path;
   std::optional<std::string> csv_data;
+  // The sheet of a workbook (`path`); its first sheet when absent.
+  std::optional<std::string> sheet;
 };
 
 // Which table and which contents: views of the same table share `table`; a
