@@ -137,7 +137,8 @@ describe("grid tools", () => {
     await key("[name=table-search]", "Enter");
     // Day 364 of the fixture is the one row with that date; the view is still sorted by price, descending.
     await until("the match", gridRows, (rows) => rows.some((r) => r[4] === "2024-12-30"));
-    const count = await run(`return document.querySelector("[data-testid=search-count]").textContent;`);
+    // The count is the engine's second answer and may follow the row onto the screen.
+    const count = await until("the match count", () => run(`return document.querySelector("[data-testid=search-count]")?.textContent ?? "";`), (t) => t !== "");
     assert.equal(count, `${[...Array(ROWS).keys()].filter((i) => (i + 1) % 365 === 364).length} matching rows`.replace(/^1 matching rows$/, "1 matching row"));
     await key("[name=table-search]", "Escape");
     await until("the search closed", () => run(`return !!document.querySelector("[name=table-search]");`), (v) => !v);
