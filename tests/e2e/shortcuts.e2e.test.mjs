@@ -245,7 +245,8 @@ describe("keyboard shortcuts in the real app", () => {
       for (const [name, raise] of cases) {
         it(`${name} toast at ${width}×${height}`, async () => {
           xdotool("windowsize", "--sync", windowId, String(width), String(height));
-          await waitUntil("the window size", async () => (await run("return window.innerWidth;")) === width);
+          // Both sides: a toast placed while the height is still the old one can land on the message field.
+          await waitUntil("the window size", async () => (await run("return [window.innerWidth, window.innerHeight];")).join("x") === `${width}x${height}`);
           await dismissToasts();
           await waitUntil("no toast", async () => (await toasts()) === "");
           await raise();
