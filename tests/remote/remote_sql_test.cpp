@@ -131,6 +131,18 @@ std::string sleeping_backends() {
                          "AND query LIKE '%pg_sleep%'");
 }
 
+// The server sends the cancelled query's error before its backend reports itself idle: the count
+// of sleeping backends reaches 0 a moment after the client has its answer, or never when the query
+// was not cancelled on the server (it sleeps on for 30 s).
+std::string sleeping_backends_after_a_moment() {
+  std::string count = sleeping_backends();
+  for (int i = 0; i < 50 && count != "0"; ++i) {
+    std::this_thread::sleep_for(100ms);
+    count = sleeping_backends();
+  }
+  return count;
+}
+
 TEST_F(RemoteSql, TimeLimitStopsTheQueryOnTheServer) {
   test::ScopedEnv limit("GRIDWREN_SQL_TIME_LIMIT_SECONDS", "2");
   const auto started = std::chrono::steady_clock::now();
@@ -139,7 +151,7 @@ TEST_F(RemoteSql, TimeLimitStopsTheQueryOnTheServer) {
             "SQL error: the query was stopped after the time limit of 2 seconds (setting "
             "GRIDWREN_SQL_TIME_LIMIT_SECONDS); nothing was changed");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-  EXPECT_EQ(sleeping_backends(), "0");
+  EXPECT_EQ(sleeping_backends_after_a_moment(), "0");
 }
 
 TEST_F(RemoteSql, CancelStopsTheQueryOnTheServer) {
@@ -155,7 +167,7 @@ TEST_F(RemoteSql, CancelStopsTheQueryOnTheServer) {
   Outcome out = running.get();
   ASSERT_FALSE(out.ok());
   EXPECT_EQ(out.error(), "Task execution error: the job was cancelled; nothing was changed");
-  EXPECT_EQ(sleeping_backends(), "0");
+  EXPECT_EQ(sleeping_backends_after_a_moment(), "0");
   // Nothing runs under the id any more.
   EXPECT_EQ(commands.ok("remote_cancel_query", {{"queryId", "q-cancel-1"}}), false);
 }
