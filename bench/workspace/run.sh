@@ -6,7 +6,7 @@
 #
 #   bench/workspace/run.sh                       # 10 million rows
 #   ROWS=1000000 bench/workspace/run.sh
-#   GRIDWREN_BINARY=build-tables/src/gridwren bench/workspace/run.sh
+#   GRIDWREN_BINARY=other-build/gridwren bench/workspace/run.sh
 #
 # Needs a display (run under xvfb-run and dbus-run-session) and WebKitWebDriver.
 set -euo pipefail
@@ -31,6 +31,6 @@ if [ ! -s "$CSV" ]; then
 fi
 cat "$CSV" > /dev/null  # cached, as for wc -l
 
-BINARY=${GRIDWREN_BINARY:-$ROOT/build/src/gridwren}
+BINARY=${GRIDWREN_BINARY:-$ROOT/build/gridwren}
 GRIDWREN_BINARY=$BINARY BENCH_CSV=$CSV BENCH_OUT=$ROOT/bench/results/workspace.md \
   "$ROOT/third_party/node/bin/node" "$ROOT/bench/workspace/page_flip.bench.mjs"

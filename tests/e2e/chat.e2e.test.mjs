@@ -15,16 +15,8 @@ import { AppSession } from "./webdriver.mjs";
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const BROWSING = "specialized in browsing";
 // Native pickers cannot be driven: the host answers them from this file (one JSON answer per line) when
-// the variable is set at start. Until the host reads it, the Save step is left out.
+// the variable is set at start.
 const DIALOG_ANSWERS = "GRIDWREN_TEST_DIALOG_ANSWERS";
-const hostAnswersDialogs = () => {
-  try {
-    execFileSync("grep", ["-rqF", DIALOG_ANSWERS, new URL("../../src", import.meta.url).pathname]);
-    return true;
-  } catch {
-    return false;
-  }
-};
 
 /** Everything the app has logged so far (its log files under the session's folders). */
 function hostLog(app) {
@@ -69,7 +61,7 @@ const scenario = (pageUrl) => ({
 });
 
 describe("chatting in the real app", () => {
-  let app, fake, site, answersDir, skip = null;
+  let app, fake, site, answersDir;
 
   const run = async (script, args) => {
     const r = await app.execute(script, args);
@@ -119,13 +111,7 @@ describe("chatting in the real app", () => {
     await appears("nav[aria-label=Sections]", 30000);
     await sleep(500);
     const config = await run("return window.__GRIDWREN_CONFIG__ ?? null;");
-    if (config?.openaiBaseUrl !== fake.baseUrls.openai) skip = "the host does not hand GRIDWREN_OPENAI_BASE_URL to the front end yet";
-    else {
-      await go("#/account");
-      if (!(await appears("[data-testid=key-openai]"))) skip = "the account screen is not routed to /account yet";
-      await go("#/chats");
-      if (!skip && !(await appears("[data-testid=message-list]"))) skip = "the chat screen is not routed to /chats yet";
-    }
+    assert.equal(config?.openaiBaseUrl, fake.baseUrls.openai, "the host hands GRIDWREN_OPENAI_BASE_URL to the front end");
   });
   after(async () => {
     await app?.stop();
@@ -133,8 +119,7 @@ describe("chatting in the real app", () => {
     site?.server.close();
   });
 
-  it("a new user enters a key, asks for a table from a local page and gets steps, the view and the table", async (t) => {
-    if (skip) return t.skip(skip);
+  it("a new user enters a key, asks for a table from a local page and gets steps, the view and the table", async () => {
     await go("#/account");
     await type("#key-openai-input", "test-key");
     await clickButton("[data-testid=key-openai]", "Save");
@@ -194,7 +179,6 @@ describe("chatting in the real app", () => {
     const pasted = execFileSync("xclip", ["-o", "-selection", "clipboard"], { env: app.env, timeout: 10000 }).toString();
     assert.equal(pasted, '"Product","Price"\n"Widget ""XL""","5"\n"Gadget, small","7"');
 
-    if (!hostAnswersDialogs()) return t.diagnostic(`the host has no ${DIALOG_ANSWERS} queue yet: Save was left out`);
     const target = join(answersDir, "products.csv");
     writeFileSync(process.env[DIALOG_ANSWERS], `${JSON.stringify(target)}\n`);
     await clickButton("[data-testid=table-view]", "Save");
@@ -202,8 +186,7 @@ describe("chatting in the real app", () => {
     assert.equal(readFileSync(target, "utf8"), pasted);
   });
 
-  it("signs in by deep link to the service, syncs on focus once a minute, and signs out leaving nothing behind", async (t) => {
-    if (skip) return t.skip(skip);
+  it("signs in by deep link to the service, syncs on focus once a minute, and signs out leaving nothing behind", async () => {
     const token = makeServiceToken({ email: "ann@example.com", name: "Ann Lee" });
     fake.setScenario({ ...scenario(site.url), service: { tokens: { [token]: "valid" }, subscription: { plan: "free" } } });
     fake.clearRequests();

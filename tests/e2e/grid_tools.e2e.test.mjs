@@ -35,7 +35,7 @@ async function until(what, read, predicate, timeoutMs = 15000) {
 }
 
 describe("grid tools", () => {
-  let app, work, engineViews;
+  let app, work;
   const run = (body) =>
     app.execute(body).then((r) => {
       if (r.thrown) throw new Error(r.thrown);
@@ -71,9 +71,6 @@ describe("grid tools", () => {
     const csv = join(work, "prices.csv");
     writeFixture(csv);
     app = await AppSession.start({ args: [csv] });
-    // The engine's view commands (sort, filter, find, profile) must be in this build; a host without them says so.
-    const probe = await app.execute(`return await window.webkit.messageHandlers.gridwren.postMessage({ cmd: "find_in_table", args: { filepath: ${JSON.stringify(csv)}, text: "Bern", fromRow: -1, direction: "next" } });`);
-    engineViews = !/command find_in_table not found/.test(probe.thrown ?? "");
   });
 
   after(async () => {
@@ -81,8 +78,7 @@ describe("grid tools", () => {
     rmSync(work, { recursive: true, force: true });
   });
 
-  it("sorts by a header click, descending on the second", async (t) => {
-    if (!engineViews) return t.skip("this build's table engine has no view commands");
+  it("sorts by a header click, descending on the second", async () => {
     // The first page waits for the table engine to start; on a loaded machine that alone can take many seconds.
     await waitStatus(/^Showing 1-100 of 1,000 rows/, 45000);
     await clickButton("Sort by price");
@@ -100,8 +96,7 @@ describe("grid tools", () => {
     await waitStatus(/^Showing 1-100 of 1,000 rows/);
   });
 
-  it("filters by a column condition and a SQL condition, sort kept", async (t) => {
-    if (!engineViews) return t.skip("this build's table engine has no view commands");
+  it("filters by a column condition and a SQL condition, sort kept", async () => {
     await clickButton("Filter");
     await clickButton("Add filter");
     await setField("filter-column", "city");
@@ -127,8 +122,7 @@ describe("grid tools", () => {
     await waitStatus(new RegExp(`^Showing 1-100 of ${zurich.length} rows \\(filtered from 1,000\\)`));
   });
 
-  it("finds a value on another page and shows it", async (t) => {
-    if (!engineViews) return t.skip("this build's table engine has no view commands");
+  it("finds a value on another page and shows it", async () => {
     await clickButton("Remove filter city equals Zürich");
     await waitStatus(/^Showing 1-100 of 1,000 rows/);
     await key(null, "f", { ctrlKey: true });
@@ -144,8 +138,7 @@ describe("grid tools", () => {
     await until("the search closed", () => run(`return !!document.querySelector("[name=table-search]");`), (v) => !v);
   });
 
-  it("profiles a column from its header menu", async (t) => {
-    if (!engineViews) return t.skip("this build's table engine has no view commands");
+  it("profiles a column from its header menu", async () => {
     await key(`[aria-label="Column menu city"]`, "Enter");
     await clickButton("Profile");
     const profile = await until("the profile", () => run(`return document.querySelector("[data-testid=column-profile]")?.innerText ?? "";`), (t) => /Distinct/.test(t), 20000);
@@ -155,8 +148,7 @@ describe("grid tools", () => {
     await key(null, "Escape");
   });
 
-  it("copies a range of cells as tab-separated text", async (t) => {
-    if (!engineViews) return t.skip("this build's table engine has no view commands");
+  it("copies a range of cells as tab-separated text", async () => {
     await clickButton("Sort by price"); // descending → unsorted
     await waitStatus(/^Showing 1-100 of 1,000 rows/);
     await until("file order", gridRows, (rows) => rows[0]?.[1] === "1");

@@ -6,12 +6,10 @@
 // Runs inside its own session bus with a throwaway GNOME Keyring (see CMakeLists.txt).
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
-import net from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { AppSession } from "./webdriver.mjs";
+import { AppSession, startWebDriver } from "./webdriver.mjs";
 import { bundleInAppEntry } from "./in_app_bundle.mjs";
 import { makeServiceToken, startFakeModelServer } from "../support/fake-model-server/server.mjs";
 
@@ -22,31 +20,10 @@ const KEYS = { gemini: "e2e-gemini-key-5b1f", openai: "e2e-openai-key-93ac", gro
 const TOKEN = makeServiceToken({ email: "ann@example.org", name: "Ann Example" });
 const SECRETS = [...Object.values(KEYS), TOKEN];
 
-async function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 // An app session over a home that outlives it, so a second start is a restart.
 async function startAt(home) {
-  const env = { ...process.env, XDG_CONFIG_HOME: join(home, "config"), XDG_DATA_HOME: join(home, "data"), XDG_STATE_HOME: join(home, "state") };
-  const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: "ignore" });
-  const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(`${base}/status`)).ok) break;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  const env = { ...process.env, XDG_CONFIG_HOME: join(home, "config"), XDG_DATA_HOME: join(home, "data"), XDG_STATE_HOME: join(home, "state"), XDG_CACHE_HOME: join(home, "cache") };
+  const { driver, base } = await startWebDriver(env);
   const session = new AppSession(base, driver, home, env);
   const created = await session.request("POST", "/session", {
     capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: process.env.GRIDWREN_BINARY, args: ["--automation"] } } },
@@ -122,14 +99,10 @@ describe("model providers in the real app", () => {
     if (home) rmSync(home, { recursive: true, force: true });
   });
 
-  // Until the host injects window.__GRIDWREN_CONFIG__, the front end falls back to
-  // the public endpoints, which no test may reach; the model calls wait for it.
   let hostConfig = null;
-  const HOST_NOT_READY = "the host does not hand the GRIDWREN_* settings to the front end yet";
 
-  it("receives the base URLs from the host", async (t) => {
+  it("receives the base URLs from the host", async () => {
     hostConfig = (await app.execute("return window.__GRIDWREN_CONFIG__ ?? null;")).value;
-    if (!hostConfig) return t.skip(HOST_NOT_READY);
     const config = await inPage("return p.config();");
     assert.deepEqual(
       [config.geminiBaseUrl, config.openaiBaseUrl, config.groqBaseUrl, config.openrouterBaseUrl, config.serviceUrl],
@@ -146,8 +119,7 @@ describe("model providers in the real app", () => {
     assert.deepEqual(saved.written, [true, true, true, true, true]);
   });
 
-  it("reaches the fake server with the right request for each of the six providers", async (t) => {
-    if (!hostConfig) return t.skip(HOST_NOT_READY);
+  it("reaches the fake server with the right request for each of the six providers", async () => {
     for (const provider of PROVIDERS) {
       models.clearRequests();
       const result = await inPage("return await p.call(rest[0], rest[1]);", [provider, `ping ${provider}`]);
@@ -170,8 +142,7 @@ describe("model providers in the real app", () => {
     }
   });
 
-  it("stops a call that sends nothing after the host's time limit, sent directly or through the host", async (t) => {
-    if (!hostConfig) return t.skip(HOST_NOT_READY);
+  it("stops a call that sends nothing after the host's time limit, sent directly or through the host", async () => {
     assert.equal(hostConfig.modelTimeoutSeconds, SILENCE_LIMIT_SECONDS);
     // OpenAI goes straight from the web view; Ollama always through the host's HTTP facility.
     for (const [provider, name] of [["openai", "OpenAI"], ["ollama", "Ollama"]]) {

@@ -18,9 +18,6 @@ function writeFixture(path, rows) {
   writeFileSync(path, lines.join("\n") + "\n");
 }
 
-// The host's test-only answer queue for file dialogs; without it a native picker would wait for a person.
-const dialogQueueAvailable = () => !!binary && readFileSync(binary).includes("GRIDWREN_TEST_DIALOG_ANSWERS");
-
 const text = (app, css) => app.execute(`return document.querySelector(${JSON.stringify(css)})?.textContent ?? null;`).then((r) => r.value);
 
 async function until(app, what, read, predicate, timeoutMs = 15000) {
@@ -53,7 +50,7 @@ const headers = (app) => app.execute(`return [...document.querySelectorAll("[rol
 const bodyText = (app) => app.execute("return document.body.innerText;").then((r) => r.value);
 
 describe("tables workspace", () => {
-  let app, work, csv, model, routed, answersFile;
+  let app, work, csv, model, answersFile;
   /** Queues the answers of the next file dialogs, in order. */
   const answerDialogs = (...answers) => appendFileSync(answersFile, answers.map((a) => JSON.stringify(a) + "\n").join(""));
 
@@ -76,9 +73,6 @@ describe("tables workspace", () => {
     writeFileSync(answersFile, "");
     process.env.GRIDWREN_TEST_DIALOG_ANSWERS = answersFile;
     app = await AppSession.start({ args: [csv] });
-    routed = await until(app, "the workspace", () => bodyText(app), (t) => /Work with your|Showing|Loading|The table view/.test(t ?? ""), 20000)
-      .then((t) => !/The table view/.test(t))
-      .catch(() => false);
   });
 
   after(async () => {
@@ -87,8 +81,7 @@ describe("tables workspace", () => {
     rmSync(work, { recursive: true, force: true });
   });
 
-  it("opens a CSV passed by the desktop and pages forward and back", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+  it("opens a CSV passed by the desktop and pages forward and back", async () => {
     // The first page waits for the table engine to start; on a loaded machine that alone can take many seconds.
     await waitStatus(app, /^Showing 1-100 of 1,050 rows \((<1|\d+)ms\)$/, 45000);
     assert.equal(await text(app, "[data-testid=table-name]"), "sales.csv");
@@ -102,8 +95,7 @@ describe("tables workspace", () => {
     assert.deepEqual(opened, { value: [] });
   });
 
-  it("hides a column and jumps to the last page", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+  it("hides a column and jumps to the last page", async () => {
     await clickButton(app, "Hide column price");
     await until(app, "price hidden", () => headers(app), (h) => Array.isArray(h) && !h.includes("price") && h.includes("code"));
     await clickButton(app, "Page 1");
@@ -117,8 +109,7 @@ describe("tables workspace", () => {
     assert.deepEqual(firstRow.value, ["1,001", "1001", "item", "1001", "001001"]);
   });
 
-  it("shows a one-column result in the SQL dialog", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+  it("shows a one-column result in the SQL dialog", async () => {
     await waitStatus(app, /^Showing/);
     await press(app, "k");
     await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
@@ -133,8 +124,7 @@ describe("tables workspace", () => {
     await until(app, "the dialog closed", () => bodyText(app), (b) => !b.includes("SQL Query Builder"));
   });
 
-  it("runs SQL typed in the dialog and opens a 500-row result as a new table", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+  it("runs SQL typed in the dialog and opens a 500-row result as a new table", async () => {
     await waitStatus(app, /^Showing/);
     await press(app, "k");
     await until(app, "the SQL dialog", () => bodyText(app), (b) => b.includes("SQL Query Builder"));
@@ -149,8 +139,7 @@ describe("tables workspace", () => {
 
   // The key goes in as a user enters it, on the account screen; it is kept in the keyring of the test's
   // session (a private, unlocked one: see CMakeLists.txt), so the model call finds it there.
-  it("runs SQL the model wrote", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+  it("runs SQL the model wrote", async () => {
     const tableHash = (await app.execute("return location.hash;")).value;
     await app.execute(`location.hash = "#/account"; return true;`);
     await until(app, "the account screen", () => app.execute("return !!document.querySelector('#key-gemini-input');").then((r) => r.value), (v) => v);
@@ -176,9 +165,7 @@ describe("tables workspace", () => {
     await until(app, "the results", () => text(app, "[data-testid=sql-results-title]"), (s) => /^Results \(434 rows - showing first 100\)• [\d.]+m?s$/.test(s ?? ""));
   });
 
-  it("saves a query result with the host's cell text unchanged", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
-    if (!dialogQueueAvailable()) return t.skip("the host has no test answer queue for file dialogs yet (GRIDWREN_TEST_DIALOG_ANSWERS)");
+  it("saves a query result with the host's cell text unchanged", async () => {
     // Leading zeros, integers past 2^53 and timestamps: a number parse or a Date on the way would change each.
     const typed = join(work, "typed.csv");
     writeFileSync(typed, "code,big,at\n00123,9007199254740993,2024-03-01 12:34:56.789\nA-7,9007199254740995,2024-12-31 23:59:59.5\n");
@@ -201,9 +188,7 @@ describe("tables workspace", () => {
     await app.execute(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;`);
   });
 
-  it("splits into 3 files and exports through the dialogs", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
-    if (!dialogQueueAvailable()) return t.skip("the host has no test answer queue for file dialogs yet (GRIDWREN_TEST_DIALOG_ANSWERS)");
+  it("splits into 3 files and exports through the dialogs", async () => {
     const parts = join(work, "parts");
     mkdirSync(parts, { recursive: true });
     const exported = join(work, "export.csv");
@@ -229,9 +214,7 @@ describe("tables workspace", () => {
     await until(app, "the export", () => Promise.resolve(existsSync(exported) && readFileSync(exported, "utf8").split("\n").filter(Boolean).length), (n) => n === ROWS + 1);
   });
 
-  it("cancels an export quietly", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
-    if (!dialogQueueAvailable()) return t.skip("the host has no test answer queue for file dialogs yet (GRIDWREN_TEST_DIALOG_ANSWERS)");
+  it("cancels an export quietly", async () => {
     await waitStatus(app, /^Showing/);
     answerDialogs(null);
     await press(app, "s");
@@ -240,8 +223,7 @@ describe("tables workspace", () => {
     assert.doesNotMatch(body, /Failed to export CSV|Exporting CSV|is not an object|undefined/);
   });
 
-  it("shows File Not Found when the table's file is gone", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+  it("shows File Not Found when the table's file is gone", async () => {
     const gone = join(work, "gone.csv");
     writeFixture(gone, 5);
     execFileSync(binary, [gone], { env: app.env, timeout: 20000 });
@@ -254,8 +236,7 @@ describe("tables workspace", () => {
     await until(app, "the landing screen", () => bodyText(app), (b) => b.includes("Work with your"));
   });
 
-  it("opens the SQL dialog at the smallest window size with the query and Execute in view and the focus in the query", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+  it("opens the SQL dialog at the smallest window size with the query and Execute in view and the focus in the query", async () => {
     await app.request("POST", app.s("/window/rect"), { width: 600, height: 400 });
     try {
       await until(app, "the small window", () => app.execute("return [innerWidth, innerHeight];").then((r) => r.value), ([w, h]) => w <= 600 && h <= 400);
@@ -277,8 +258,7 @@ describe("tables workspace", () => {
     }
   });
 
-  it("imports only the CSV of a drop of a .txt and a .csv", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+  it("imports only the CSV of a drop of a .txt and a .csv", async () => {
     // The host's drop target delivers these events; here the page receives them as it would.
     const dropped = join(work, "dropped.csv");
     writeFixture(dropped, 3);
@@ -295,8 +275,7 @@ describe("tables workspace", () => {
     assert.doesNotMatch(body, /Drop CSV, JSON, JSONL, or Parquet files to import/);
   });
 
-  it("imports a big JSON file at once and offers JSON Lines inside the app", async (t) => {
-    if (!routed) return t.skip("the tables workspace screens are not on the app's routes yet");
+  it("imports a big JSON file at once and offers JSON Lines inside the app", async () => {
     const big = join(work, "events.json");
     const rows = 100001;
     writeFileSync(big, "[" + Array.from({ length: rows }, (_, i) => `{"id":${i + 1},"kind":"k${i % 7}"}`).join(",\n") + "]\n");

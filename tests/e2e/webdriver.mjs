@@ -1,6 +1,6 @@
 // A small W3C WebDriver client for driving the real app through WebKitWebDriver.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import net from "node:net";
@@ -27,24 +27,70 @@ async function freePort() {
   });
 }
 
-async function waitForDriver(base, deadline) {
-  while (Date.now() < deadline) {
-    try {
-      const r = await fetch(`${base}/status`);
-      if (r.ok) return;
-    } catch {
-      // not listening yet
+// The inode of the socket listening on 127.0.0.1:port, from the kernel's table (Linux only).
+function listenerInode(port) {
+  const hexPort = port.toString(16).toUpperCase().padStart(4, "0");
+  for (const line of readFileSync("/proc/net/tcp", "utf8").split("\n").slice(1)) {
+    const f = line.trim().split(/\s+/);
+    // local address, state 0A = LISTEN, inode
+    if (f[1] === `0100007F:${hexPort}` && f[3] === "0A") return f[9];
+  }
+  return null;
+}
+
+function ownsSocket(pid, inode) {
+  try {
+    return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+      try {
+        return readlinkSync(`/proc/${pid}/fd/${fd}`) === `socket:[${inode}]`;
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Starts WebKitWebDriver on a free port and answers { driver, base } once it listens. End-to-end tests run side by
+ * side, and a port found free can be taken by another test's driver before ours binds it: a test would then drive
+ * the other test's app. The listener is checked to be our own process; otherwise ours is ended and another port tried.
+ */
+export async function startWebDriver(env) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const port = await freePort();
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: "ignore" });
+    const exited = new Promise((resolve) => driver.once("exit", () => resolve(true)));
+    const base = `http://127.0.0.1:${port}`;
+    const deadline = Date.now() + 10000;
+    while (Date.now() < deadline && driver.exitCode === null && driver.signalCode === null) {
+      const inode = listenerInode(port);
+      if (inode && ownsSocket(driver.pid, inode)) {
+        if (await driverAnswers(base)) return { driver, base };
+      } else if (inode) {
+        break; // someone else's listener
+      }
+      await Promise.race([exited, new Promise((r) => setTimeout(r, 100))]);
     }
-    await new Promise((r) => setTimeout(r, 100));
+    driver.kill("SIGKILL");
+    await exited;
   }
   throw new Error("WebKitWebDriver did not start");
+}
+
+async function driverAnswers(base) {
+  try {
+    return (await fetch(`${base}/status`)).ok;
+  } catch {
+    return false;
+  }
 }
 
 export class AppSession {
   static async start({ binary = process.env.GRIDWREN_BINARY, args = [] } = {}) {
     if (!binary) throw new Error("GRIDWREN_BINARY is not set");
     const home = mkdtempSync(join(tmpdir(), "gw-e2e-"));
-    const port = await freePort();
     const env = {
       ...process.env,
       XDG_CONFIG_HOME: join(home, "config"),
@@ -53,9 +99,7 @@ export class AppSession {
       // The engine's columnar copies too: tests that run side by side share no folder.
       XDG_CACHE_HOME: join(home, "cache"),
     };
-    const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: "ignore" });
-    const base = `http://127.0.0.1:${port}`;
-    await waitForDriver(base, Date.now() + 10000);
+    const { driver, base } = await startWebDriver(env);
     const session = new AppSession(base, driver, home, env);
     const created = await session.request("POST", "/session", {
       capabilities: {
