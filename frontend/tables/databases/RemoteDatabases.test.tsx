@@ -4,14 +4,12 @@
 // end; a connection tested, saved (its password to the keyring command only)
 // and browsed.
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { MemoryRouter, Route, Routes } from "react-router";
+import { MemoryRouter } from "react-router";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { TooltipProvider } from "../../ui/Tooltip";
 import type { UnifiedTable } from "../../store/types";
-import { useDataStore } from "../../store/useDataStore";
 import { useDBStore } from "../../store/useDBStore";
 import type { SqlDatabase } from "../../store/sqlDatabase";
-import { TableViewScreen } from "../screen/TableViewScreen";
+import { renderTableScreen } from "../screen/testing/renderTableScreen";
 import { ConnectDatabaseDialog } from "./ConnectDatabaseDialog";
 
 const ROWS = 1234;
@@ -113,16 +111,7 @@ beforeEach(() => {
 
 describe("remote table screen", () => {
   it("pages through the server's table and counts on request", async () => {
-    useDataStore.setState({ unifiedTables: [entry] });
-    render(
-      <TooltipProvider>
-        <MemoryRouter initialEntries={[`/tables/${entry.id}`]}>
-          <Routes>
-            <Route path="/tables/:id" element={<TableViewScreen />} />
-          </Routes>
-        </MemoryRouter>
-      </TooltipProvider>,
-    );
+    renderTableScreen(entry);
     await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1-100 of about 1,500 rows"));
     const call = calls.find((c) => c.cmd === "remote_get_table_data")!;
     expect(call.args).toMatchObject({
@@ -153,16 +142,7 @@ describe("remote table screen", () => {
   });
 
   it("counts the rows when asked, and keeps counting on later pages", async () => {
-    useDataStore.setState({ unifiedTables: [entry] });
-    render(
-      <TooltipProvider>
-        <MemoryRouter initialEntries={[`/tables/${entry.id}`]}>
-          <Routes>
-            <Route path="/tables/:id" element={<TableViewScreen />} />
-          </Routes>
-        </MemoryRouter>
-      </TooltipProvider>,
-    );
+    renderTableScreen(entry);
     await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1-100 of about 1,500 rows"));
     fireEvent.click(screen.getByText("Count rows"));
     await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toBe("Showing 1-100 of 1,234 rows"));
@@ -176,18 +156,7 @@ describe("remote table screen", () => {
   });
 });
 
-const openRemoteTable = () => {
-  useDataStore.setState({ unifiedTables: [entry] });
-  render(
-    <TooltipProvider>
-      <MemoryRouter initialEntries={[`/tables/${entry.id}`]}>
-        <Routes>
-          <Route path="/tables/:id" element={<TableViewScreen />} />
-        </Routes>
-      </MemoryRouter>
-    </TooltipProvider>,
-  );
-};
+const openRemoteTable = () => renderTableScreen(entry);
 const cell = (pageRow: number, column: number) => within(screen.getAllByRole("row")[pageRow + 1]).getAllByRole("gridcell")[column];
 
 describe("remote table copy", () => {
@@ -230,16 +199,7 @@ describe("remote table copy", () => {
 
 describe("remote table export", () => {
   it("streams the table to the chosen file through the host, under an id it can be stopped by", async () => {
-    useDataStore.setState({ unifiedTables: [entry] });
-    render(
-      <TooltipProvider>
-        <MemoryRouter initialEntries={[`/tables/${entry.id}`]}>
-          <Routes>
-            <Route path="/tables/:id" element={<TableViewScreen />} />
-          </Routes>
-        </MemoryRouter>
-      </TooltipProvider>,
-    );
+    renderTableScreen(entry);
     await waitFor(() => expect(screen.getByTestId("remote-summary").textContent).toContain("Showing 1-100"));
     fireEvent.click(screen.getByText("Export CSV"));
     await waitFor(() => expect(calls.some((c) => c.cmd === "remote_export_table")).toBe(true));

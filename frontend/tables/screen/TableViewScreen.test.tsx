@@ -1,13 +1,9 @@
 // @vitest-environment jsdom
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { MemoryRouter, Route, Routes } from "react-router";
-import { Toaster } from "sonner";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { TooltipProvider } from "../../ui/Tooltip";
 import type { Cell, UnifiedTable } from "../../store/types";
-import { useDataStore } from "../../store/useDataStore";
 import { useDBStore } from "../../store/useDBStore";
-import { TableViewScreen } from "./TableViewScreen";
+import { renderTableScreen } from "./testing/renderTableScreen";
 
 const ROWS = 1050;
 const COLUMNS = ["id", "name, full", "price"];
@@ -54,20 +50,7 @@ const entry = (id: string, over: Partial<UnifiedTable> = {}): UnifiedTable => ({
   ...over,
 });
 
-function open(table: UnifiedTable) {
-  useDataStore.setState({ unifiedTables: [table] });
-  render(
-    <TooltipProvider>
-      <MemoryRouter initialEntries={[`/tables/${table.id}`]}>
-        <Routes>
-          <Route path="/tables/:id" element={<TableViewScreen />} />
-          <Route path="/tables" element={<p>landing</p>} />
-        </Routes>
-      </MemoryRouter>
-      <Toaster />
-    </TooltipProvider>,
-  );
-}
+const open = (table: UnifiedTable) => renderTableScreen(table);
 
 const status = () => screen.getByTestId("table-status").textContent ?? "";
 const settle = () => act(() => new Promise((r) => setTimeout(r, 20)));

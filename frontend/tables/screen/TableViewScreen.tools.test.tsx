@@ -1,15 +1,11 @@
 // @vitest-environment jsdom
 // The table screen's data tools over a fake engine: sort from the header, filters and the status line, a range of
 // cells copied across pages, and search moving between pages.
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { MemoryRouter, Route, Routes } from "react-router";
-import { Toaster } from "sonner";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { TableView } from "../../host/tables";
 import type { UnifiedTable } from "../../store/types";
-import { useDataStore } from "../../store/useDataStore";
-import { TooltipProvider } from "../../ui/Tooltip";
-import { TableViewScreen } from "./TableViewScreen";
+import { renderTableScreen } from "./testing/renderTableScreen";
 
 const ROWS = 1050;
 const COLUMNS = ["id", "name", "price"];
@@ -81,17 +77,7 @@ function open(id: string) {
     filesize: 100,
     modified_at: null,
   };
-  useDataStore.setState({ unifiedTables: [table] });
-  render(
-    <TooltipProvider>
-      <MemoryRouter initialEntries={[`/tables/${id}`]}>
-        <Routes>
-          <Route path="/tables/:id" element={<TableViewScreen />} />
-        </Routes>
-      </MemoryRouter>
-      <Toaster />
-    </TooltipProvider>,
-  );
+  renderTableScreen(table);
 }
 
 const status = () => screen.getByTestId("table-status").textContent ?? "";
