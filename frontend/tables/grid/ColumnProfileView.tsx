@@ -1,12 +1,13 @@
 // A column's profile: type and counts on top, a small bar histogram, then the
 // ten most frequent values with inline bars. Plain SVG and CSS, no chart library.
 import { cellText } from "./cellFormat";
-import { distinctText, emptyText, grouped, histogramBars, meanText } from "./profileText";
+import { distinctText, emptyText, grouped, histogramBars, meanText, profileValueText } from "./profileText";
 import type { ColumnProfile } from "./viewTypes";
 
 const HISTOGRAM = { width: 280, height: 56 };
 
 export function ColumnProfileView({ profile }: { profile: ColumnProfile }) {
+  const shown = (value: string) => profileValueText(profile.type, value);
   const mostTop = profile.top.reduce((m, t) => Math.max(m, t.count), 0);
   const facts: [string, string][] = [
     ["Type", profile.type],
@@ -14,8 +15,8 @@ export function ColumnProfileView({ profile }: { profile: ColumnProfile }) {
     ["Empty", emptyText(profile.empty, profile.count)],
     ["Distinct", distinctText(profile.distinct, profile.distinct_is_estimate)],
   ];
-  if (profile.min !== null) facts.push(["Min", profile.min]);
-  if (profile.max !== null) facts.push(["Max", profile.max]);
+  if (profile.min !== null) facts.push(["Min", shown(profile.min)]);
+  if (profile.max !== null) facts.push(["Max", shown(profile.max)]);
   if (profile.mean !== null) facts.push(["Mean", meanText(profile.mean)]);
 
   return (
@@ -39,8 +40,8 @@ export function ColumnProfileView({ profile }: { profile: ColumnProfile }) {
             ))}
           </svg>
           <figcaption className="mt-0.5 flex justify-between text-[11px] text-muted-foreground">
-            <span className="truncate">{profile.histogram[0].from}</span>
-            <span className="truncate">{profile.histogram[profile.histogram.length - 1].to}</span>
+            <span className="truncate">{shown(profile.histogram[0].from)}</span>
+            <span className="truncate">{shown(profile.histogram[profile.histogram.length - 1].to)}</span>
           </figcaption>
         </figure>
       )}
@@ -51,7 +52,7 @@ export function ColumnProfileView({ profile }: { profile: ColumnProfile }) {
             {profile.top.map((t, i) => (
               <li key={i} className="relative flex h-5 items-center gap-2 overflow-hidden rounded px-1">
                 <span aria-hidden className="absolute inset-y-0 left-0 bg-accent/15" style={{ width: `${mostTop ? (t.count / mostTop) * 100 : 0}%` }} />
-                <span className={`relative min-w-0 flex-1 truncate ${t.value === null ? "text-muted-foreground italic" : "text-foreground"}`}>{cellText(t.value)}</span>
+                <span className={`relative min-w-0 flex-1 truncate ${t.value === null ? "text-muted-foreground italic" : "text-foreground"}`}>{t.value === null ? cellText(null) : shown(t.value)}</span>
                 <span className="relative text-muted-foreground">{grouped(t.count)}</span>
               </li>
             ))}

@@ -1,5 +1,5 @@
 // "Profile all columns": one row per column, as DuckDB's SUMMARIZE shows a table.
-import { distinctText, emptyText, grouped, meanText } from "./profileText";
+import { distinctText, emptyText, grouped, meanText, profileValueText } from "./profileText";
 import type { ProfileSummary } from "./viewTypes";
 
 const HEADERS = ["Column", "Type", "Rows", "Empty", "Distinct", "Min", "Max", "Mean"];
@@ -25,8 +25,8 @@ export function ProfileAllTable({ columns }: { columns: readonly ProfileSummary[
               <td className="px-2 py-1 text-right">{grouped(c.count)}</td>
               <td className="px-2 py-1 text-right">{emptyText(c.empty, c.count)}</td>
               <td className="px-2 py-1 text-right">{distinctText(c.distinct, c.distinct_is_estimate)}</td>
-              <td className="max-w-40 truncate px-2 py-1">{c.min ?? ""}</td>
-              <td className="max-w-40 truncate px-2 py-1">{c.max ?? ""}</td>
+              <td className="max-w-40 truncate px-2 py-1">{c.min === null ? "" : profileValueText(c.type, c.min)}</td>
+              <td className="max-w-40 truncate px-2 py-1">{c.max === null ? "" : profileValueText(c.type, c.max)}</td>
               <td className="max-w-32 truncate px-2 py-1">{c.mean === null ? "" : meanText(c.mean)}</td>
             </tr>
           ))}

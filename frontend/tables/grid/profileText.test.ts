@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { distinctText, emptyText, histogramBars, meanText } from "./profileText";
+import { distinctText, emptyText, histogramBars, meanText, profileValueText } from "./profileText";
 
 describe("profile figures", () => {
   it("marks an estimated distinct count", () => {
@@ -43,5 +43,20 @@ describe("histogram bars", () => {
 describe("the mean", () => {
   it("cuts a long decimal and keeps dates and short numbers as written", () => {
     expect([meanText("84.87461300309597"), meanText("-0.123456"), meanText("12.5"), meanText("2024-06-15 12:00:00")]).toEqual(["84.8746", "-0.1235", "12.5", "2024-06-15 12:00:00"]);
+  });
+});
+
+describe("profile values", () => {
+  it.each<[string, string, string]>([
+    ["decimal", "164.0", "164"],
+    ["decimal", "-0.50", "-0.5"],
+    ["decimal", "1.5e3", "1500"],
+    ["decimal", "nan", "nan"],
+    // Whole numbers past 2^53 and leading zeros of text stay as the engine wrote them.
+    ["integer", "9007199254740993", "9007199254740993"],
+    ["text", "007.0", "007.0"],
+    ["date", "2024-01-02", "2024-01-02"],
+  ])("a %s value %s reads %s", (type, value, expected) => {
+    expect(profileValueText(type, value)).toBe(expected);
   });
 });

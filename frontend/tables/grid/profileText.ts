@@ -39,3 +39,15 @@ export function histogramBars(histogram: NonNullable<ColumnProfile["histogram"]>
 export function meanText(mean: string): string {
   return /^-?\d+\.\d{5,}$/.test(mean) ? Number(mean).toFixed(4) : mean;
 }
+
+const DECIMAL_TEXT = /^-?\d+(\.\d+)?([eE][-+]?\d+)?$/;
+
+/**
+ * A value of a decimal column as the grid shows it: the engine writes a profile's values as text ("164.0") and the
+ * grid's cells as numbers (164), so the same value would read two ways. Other kinds keep the engine's text.
+ */
+export function profileValueText(type: string, value: string): string {
+  if (type !== "decimal" || !DECIMAL_TEXT.test(value)) return value;
+  const n = Number(value);
+  return Number.isFinite(n) ? String(n) : value;
+}

@@ -2,6 +2,7 @@
 
 #include "commands/table/errors/humanize.h"
 #include "commands/table/excel/sheet_copy.h"
+#include "commands/table/io/column_kinds.h"
 
 namespace gw::table::excel {
 
@@ -21,6 +22,23 @@ Result<std::vector<std::string>> column_names(engine::Connection& con, const std
   return schema.value().column_names();
 }
 
+// The names and kinds of the sheet's columns, as the engine typed them while converting the sheet.
+struct Columns {
+  std::vector<std::string> names;
+  std::vector<std::string> kinds;
+};
+
+Result<Columns> described_columns(engine::Connection& con, const std::string& table) {
+  auto answer = con.query("SELECT column_name, column_type FROM (DESCRIBE SELECT * FROM " + table + ")");
+  if (!answer) return Result<Columns>::failure(answer.error());
+  Columns columns;
+  for (std::uint64_t r = 0; r < answer.value().row_count(); ++r) {
+    columns.names.push_back(answer.value().scalar_text(0, r));
+    columns.kinds.push_back(io::column_kind(answer.value().scalar_text(1, r)));
+  }
+  return columns;
+}
+
 Result<std::uint64_t> row_count(engine::Connection& con, const std::string& table) {
   auto count = con.query("SELECT count(*) FROM " + table);
   if (!count) return Result<std::uint64_t>::failure(count.error());
@@ -35,19 +53,20 @@ Outcome sheet_metadata(const std::string& path, const std::optional<std::string>
   if (!session) return Outcome::failure(kReadFailure + session.error());
   auto info = attach_sheet(**session, path, sheet);
   if (!info) return Outcome::failure(kReadFailure + engine_text(info.error()));
-  std::vector<std::string> names;
+  Columns columns;
   std::uint64_t rows = 0;
   if (!info->empty) {
-    auto n = column_names(**session, info->table);
-    if (!n) return Outcome::failure(kReadFailure + engine_text(n.error()));
+    auto described = described_columns(**session, info->table);
+    if (!described) return Outcome::failure(kReadFailure + engine_text(described.error()));
     auto r = row_count(**session, info->table);
     if (!r) return Outcome::failure(kReadFailure + engine_text(r.error()));
-    names = std::move(n).value();
+    columns = std::move(described).value();
     rows = *r;
   }
   json out = json::object();
   out["filesize"] = filesize;
-  out["column_names"] = names;
+  out["column_names"] = columns.names;
+  out["column_types"] = columns.kinds;
   out["num_rows"] = rows;
   out["modified_at"] = modified_at;
   out["sheets"] = info->sheets;
