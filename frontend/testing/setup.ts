@@ -3,7 +3,10 @@ import { afterEach } from "vitest";
 
 if (typeof window !== "undefined") {
   const { cleanup } = await import("@testing-library/react");
-  afterEach(() => {
+  afterEach(async () => {
+    // A toast closed by the test removes itself a moment later (a timer of the toast library's); let it finish
+    // while the page still exists, or it would fire after the test file's page is gone and fail the run.
+    if (document.querySelector("[data-sonner-toast]")) await new Promise((resolve) => setTimeout(resolve, 300));
     cleanup();
     localStorage.clear();
   });

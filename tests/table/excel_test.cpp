@@ -219,10 +219,11 @@ TEST_F(Excel, SheetsWrittenByLibxlsxwriterReadBackCellByCell) {
     EXPECT_EQ(meta.value()["sheets"], json::parse(R"(["Données ✓", "Zahlen", "日本語"])"));
     EXPECT_EQ(meta.value()["sheet"], "Données ✓");
     EXPECT_EQ(meta.value()["num_rows"], 5);
-    // The kinds the grid shows and fits its filters to, as the sheet's cells typed each column.
+    // The kinds the grid shows and fits its filters to: the columns' types in the sheet's converted copy, which
+    // SQL and the filters see (dates and times are kept as the text the sheet shows).
     EXPECT_EQ(meta.value()["column_types"],
-              json::parse(R"(["integer", "text", "date", "timestamp", "time", "boolean", "decimal", "text", "text",
-                              "text", "text"])"));
+              json::parse(R"(["integer", "text", "text", "text", "text", "boolean", "decimal", "text", "text", "text",
+                              "text"])"));
     auto third = invoke("get_file_metadata", {{"filePath", file}, {"sheet", "日本語"}});
     ASSERT_TRUE(third.ok()) << third.error();
     EXPECT_EQ(third.value()["column_names"], json::parse(R"(["名前"])"));
