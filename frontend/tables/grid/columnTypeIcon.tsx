@@ -1,11 +1,11 @@
 // The small muted icon in a column header that says the column's type.
-import { Binary, Calendar, CalendarClock, Clock, Hash, Braces, ToggleLeft, Type, type LucideIcon } from "lucide-react";
+import { Calendar, CalendarClock, Clock, Hash, Braces, DecimalsArrowRight, ToggleLeft, Type, type LucideIcon } from "lucide-react";
 import type { EngineColumnType } from "./viewTypes";
 
 const ICONS: Record<EngineColumnType, { icon: LucideIcon; label: string }> = {
   text: { icon: Type, label: "Text" },
   integer: { icon: Hash, label: "Whole number" },
-  decimal: { icon: Binary, label: "Decimal number" },
+  decimal: { icon: DecimalsArrowRight, label: "Decimal number" },
   boolean: { icon: ToggleLeft, label: "True / false" },
   date: { icon: Calendar, label: "Date" },
   timestamp: { icon: CalendarClock, label: "Date and time" },
