@@ -5,10 +5,12 @@ import { execFileSync } from "node:child_process";
 import { readdirSync, writeFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 import { join } from "node:path";
-import { AppSession } from "../../tests/e2e/webdriver.mjs";
+import { AppSession, appIdentity } from "../../tests/e2e/webdriver.mjs";
 
 const { BENCH_SMALL_CSV: smallCsv, BENCH_PARQUET: parquet, BENCH_CSV: bigCsv, BENCH_OUT: out } = process.env;
 const RUNS = Number(process.env.RUNS ?? 7);
+// PARTS=grid (or sql) measures one part only.
+const PARTS = (process.env.PARTS ?? "sql,grid").split(",");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const spread = (xs) => {
@@ -33,6 +35,7 @@ async function until(what, read, ok, timeoutMs = 120000) {
   }
 }
 
+// Cells are found by aria-colindex, which counts the row number as column 1.
 // In the page: run `act`, then wait (checking at every mutation and animation frame) until `done()` holds, and answer
 // the milliseconds from just before `act` to the frame after `done()` first held.
 const timedInPage = (act, done, timeoutMs = 60000) => `
@@ -59,9 +62,14 @@ const keyJs = (css, key, init = {}) =>
   `{ const el = ${css ? `document.querySelector(${JSON.stringify(css)})` : "document.activeElement ?? document.body"};
      el.focus?.(); el.dispatchEvent(new KeyboardEvent("keydown", { key: ${JSON.stringify(key)}, bubbles: true, cancelable: true, ...${JSON.stringify(init)} })); }`;
 const statusJs = `(document.querySelector("[data-testid=table-status]")?.textContent ?? "")`;
-const firstCellJs = (col) => `(document.querySelector('[role=grid] [role=row][data-row="0"] [role=gridcell][aria-colindex="${col}"]')?.textContent ?? "")`;
+const cellJs = (row, col) =>
+  `(document.querySelector('[role=grid] [role=row][data-row="${row}"] [role=gridcell][aria-colindex="${col}"]')?.textContent ?? "")`;
+const firstCellJs = (col) => cellJs(0, col);
+
+const progress = (what) => console.error(`${new Date().toISOString().slice(11, 19)} ${what}`);
 
 async function openApp(file) {
+  progress(`opening ${file}`);
   const app = await AppSession.start({ args: [file] });
   await app.request("POST", app.s("/timeouts"), { script: 300000 });
   await until("the first page", () => value(app, `return ${statusJs};`), (s) => s.startsWith("Showing 1-"), 300000);
@@ -92,11 +100,11 @@ async function sqlInDialog(app, sql) {
   return spread(times);
 }
 
+/** Whether the engine has written the columnar copy of a table (its file in the app's table cache). */
 function copyReady(app) {
-  const dir = join(app.env.XDG_CACHE_HOME);
-  const walk = (d) => readdirSync(d, { withFileTypes: true }).flatMap((e) => (e.isDirectory() ? walk(join(d, e.name)) : [e.name]));
+  const dir = join(app.env.XDG_CACHE_HOME, appIdentity().identifier, "tables");
   try {
-    return walk(dir).some((n) => /^columns\d*-/.test(n) && !/tmp|part/.test(n));
+    return readdirSync(dir).some((n) => /^columns\d*-.*\.duckdb$/.test(n));
   } catch {
     return false;
   }
@@ -105,11 +113,13 @@ function copyReady(app) {
 async function gridTools(app) {
   const results = {};
   const action = async (label, act, done, timeoutMs) => {
+    progress(label);
     results[label] = await value(app, timedInPage(act, done, timeoutMs));
   };
   // Sort by amount, descending (two clicks), then later pages of that sort.
-  await action("sort: first sorted page (ascending)", clickButtonJs("Sort by amount"), `return ${firstCellJs(3)} === "0" || ${firstCellJs(3)} === "0.0";`);
-  await action("sort: first sorted page (descending)", clickButtonJs("Sort by amount"), `return ${firstCellJs(3)} === "999.99";`);
+  // In file order the first row's amount is 0 already; the second row's is 0 only once sorted (ids 0 and 100,000).
+  await action("sort: first sorted page (ascending)", clickButtonJs("Sort by amount"), `return ${cellJs(1, 4)} === "0";`);
+  await action("sort: first sorted page (descending)", clickButtonJs("Sort by amount"), `return ${firstCellJs(4)} === "999.99";`);
   const pages = [];
   for (let p = 2; p <= 13; p++) {
     const from = ((p - 1) * 100 + 1).toLocaleString("en-US");
@@ -118,7 +128,7 @@ async function gridTools(app) {
   }
   results["sort: later pages (12 flips) min/median/max"] = spread(pages);
   await value(app, `${clickButtonJs("Sort by amount")} return true;`); // back to file order
-  await until("file order", () => value(app, `return ${firstCellJs(1)};`), (v) => v === "0");
+  await until("file order", () => value(app, `return ${firstCellJs(2)};`), (v) => v === "0");
   // Filter: category equals "north-0".
   await value(app, `${clickButtonJs("Filter")} return true;`);
   await value(app, `${clickButtonJs("Add filter")} return true;`);
@@ -142,24 +152,27 @@ async function gridTools(app) {
   await value(app, `${keyJs('[aria-label="Column menu amount"]', "Enter")} return true;`);
   await action("profile: one column", clickButtonJs("Profile"), `return /Distinct/.test(document.querySelector("[data-testid=column-profile]")?.innerText ?? "");`);
   await value(app, `${keyJs(null, "Escape")} return true;`);
-  // Copy a range of cells: rows 1-50, columns 2-4.
+  // Copy a range of cells: rows 1-10 (the rows on screen), category to qty (the row number is column 1).
   const cell = (row, col) => `[role=row][data-row="${row}"] [role=gridcell][aria-colindex="${col}"]`;
   const clickCell = (css, init = {}) =>
     `{ const el = document.querySelector(${JSON.stringify(css)});
        for (const type of ["mousedown", "mouseup", "click"]) el.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, ...${JSON.stringify(init)} })); }`;
-  await value(app, `${clickCell(cell(0, 2))} return true;`);
-  await value(app, `${clickCell(cell(49, 4), { shiftKey: true })} return true;`);
-  execFileSync("xclip", ["-selection", "clipboard"], { input: "", env: app.env });
+  // The grid numbers its rows by their place in the table; the page shown is the one the search moved to.
+  const top = await value(app, `return Math.min(...[...document.querySelectorAll("[role=grid] [role=row][data-row]")].map((r) => Number(r.dataset.row)));`);
+  await value(app, `${clickCell(cell(top, 3))} return true;`);
+  await value(app, `${clickCell(cell(top + 9, 5), { shiftKey: true })} return true;`);
+  // xclip stays behind to serve what it was given: it must not hold our pipes open.
+  execFileSync("xclip", ["-selection", "clipboard"], { input: "", env: app.env, stdio: ["pipe", "ignore", "ignore"] });
   const t0 = Date.now();
   await value(app, `${keyJs(null, "c", { ctrlKey: true })} return true;`);
   const copied = await until(
     "the clipboard",
     () => execFileSync("xclip", ["-o", "-selection", "clipboard"], { env: app.env, timeout: 10000 }).toString(),
-    (t) => t.split("\n").length === 50,
+    (t) => t.split("\n").length === 10,
     20000,
   );
-  results["copy: 50 × 3 cells to the clipboard (wall, over WebDriver)"] = Date.now() - t0;
-  if (!copied.startsWith("north-0\t")) throw new Error(`unexpected copy: ${copied.slice(0, 80)}`);
+  results["copy: 10 × 3 cells to the clipboard (wall, over WebDriver)"] = Date.now() - t0;
+  if (!/^[a-z]+-\d+\t/.test(copied)) throw new Error(`unexpected copy: ${copied.slice(0, 80)}`);
   return results;
 }
 
@@ -167,7 +180,9 @@ const loadAtStart = loadavg().map((l) => l.toFixed(2)).join(" ");
 const lines = [];
 const fmt = (v) => (typeof v === "number" ? `${v.toFixed(1)} ms` : `${v.min.toFixed(1)} / ${v.median.toFixed(1)} / ${v.max.toFixed(1)} ms`);
 
-let app = await openApp(smallCsv);
+let app;
+if (PARTS.includes("sql")) {
+app = await openApp(smallCsv);
 try {
   lines.push(["SQL dialog, 10,000-row CSV, `SELECT $RUN AS run, count(*) … GROUP BY`, click to result (min / median / max)",
     fmt(await sqlInDialog(app, "SELECT $RUN AS run, category, count(*) AS n FROM data GROUP BY category ORDER BY n DESC LIMIT 5")), "< 100 ms"]);
@@ -181,6 +196,8 @@ try {
 } finally {
   await app.stop();
 }
+}
+if (PARTS.includes("grid")) {
 app = await openApp(bigCsv);
 try {
   const t0 = Date.now();
@@ -189,6 +206,7 @@ try {
   for (const [what, v] of Object.entries(await gridTools(app))) lines.push([`3,000,000-row CSV, copy present — ${what}`, fmt(v), ""]);
 } finally {
   await app.stop();
+}
 }
 
 const table = [
