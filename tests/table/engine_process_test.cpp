@@ -252,9 +252,10 @@ TEST_F(EngineProcess, MemoryCeilingEndsInAnErrorNotACrash) {
   expect_engine_serves();
 }
 
-// Memory DuckDB does not count (here the answer's text, 400 MB of it) is held
-// to the ceiling as well: the query is stopped with the out-of-memory text
-// naming the ceiling, and the engine goes on serving.
+// Memory DuckDB does not count (here the answer's text, 400 MB of it, while
+// DuckDB itself holds one 20 MB chunk at a time) is held to the ceiling as
+// well: the query is stopped with the out-of-memory text naming the ceiling,
+// and the engine goes on serving.
 TEST_F(EngineProcess, MemoryOutsideTheEnginesLimitIsHeldToTheCeiling) {
   engine().configure({GW_TABLE_ENGINE_EXE, 192});
   engine().end_engine();
@@ -266,8 +267,9 @@ TEST_F(EngineProcess, MemoryOutsideTheEnginesLimitIsHeldToTheCeiling) {
   } restore;
   expect_engine_serves();
   const auto pid = engine().engine_pid();
-  auto r = invoke("execute_sql",
-                  {{"csvData", "a\n1\n"}, {"sql", "SELECT repeat('x', 4000000) || i AS s FROM range(100) t(i)"}});
+  auto r = invoke("execute_sql", {{"csvData", "a\n1\n"},
+                                  {"maxRows", 100000},
+                                  {"sql", "SELECT repeat('x', 10000) || i AS s FROM range(40000) t(i)"}});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "SQL error: the query needs more memory than the engine's ceiling of 192 MB");
   EXPECT_EQ(engine().engine_pid(), pid);

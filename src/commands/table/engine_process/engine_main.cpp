@@ -86,6 +86,8 @@ std::chrono::milliseconds progress_interval() {
 struct RunningJob {
   job::Job job;
   Clock::time_point started = Clock::now();
+  // The process's resident size when the job started (0: not measured).
+  std::uint64_t resident_at_start = 0;
   std::optional<Clock::time_point> deadline;
   std::uint64_t limit_ms = 0;
   std::atomic<bool> timed_out{false};
@@ -137,6 +139,8 @@ class Server {
     running->job.data_dir = message.value("dataDir", "");
     running->job.cache_dir = message.value("cacheDir", "");
     running->job.replace_confirmed = message.value("replaceConfirmed", false);
+    if (memory_)
+      if (auto now = engine_process::read_process_memory()) running->resident_at_start = now->resident_bytes;
     if (message.contains("timeLimitMs") && message["timeLimitMs"].is_number_unsigned()) {
       running->limit_ms = message["timeLimitMs"].get<std::uint64_t>();
       running->deadline = Clock::now() + std::chrono::milliseconds(running->limit_ms);
@@ -230,6 +234,10 @@ class Server {
   // the pages they keep after frees, and only a process still over its
   // ceiling after that stops a job, the one running longest (the one most
   // likely to hold the memory), which answers with the out-of-memory text.
+  // A job that started while the process was already over its ceiling (kept
+  // views and open tables hold memory that belongs to no job) is left to
+  // DuckDB's own limit: stopping it would not bring the process back under,
+  // and every later job would be stopped for memory it never took.
   void watch_memory() {
     std::uint64_t stopped_id = 0;
     Clock::time_point stopped_at;
@@ -244,7 +252,9 @@ class Server {
       if (jobs_.count(stopped_id) != 0 && Clock::now() - stopped_at < kMemoryStopGrace) continue;
       std::shared_ptr<RunningJob> oldest;
       for (auto& [id, j] : jobs_)
-        if (!j->job.cancelled() && (!oldest || j->started < oldest->started)) oldest = j;
+        if (!j->job.cancelled() && j->resident_at_start <= memory_->ceiling_bytes &&
+            (!oldest || j->started < oldest->started))
+          oldest = j;
       if (!oldest) continue;
       oldest->over_memory = true;
       oldest->job.cancel();
