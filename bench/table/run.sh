@@ -176,7 +176,7 @@ R_SPLIT=$(ratio "$SPLIT" "$READ_ONCE")
 SIZE=$(stat -c %s "$CSV")
 
 # The sections bench/table/parquet_sql.sh and sql_speed.sh write outlive this run.
-KEPT=$(awk '/^<!-- (parquet-sql|sql-speed|table-views)/,/^<!-- \/(parquet-sql|sql-speed|table-views) -->/' "$OUT" 2>/dev/null || true)
+KEPT=$(awk '/^<!-- (parquet-sql|sql-speed|table-views|memory-ceiling)/,/^<!-- \/(parquet-sql|sql-speed|table-views|memory-ceiling) -->/' "$OUT" 2>/dev/null || true)
 cat > "$OUT" <<MD
 # Table engine benchmark
 

@@ -96,7 +96,7 @@ WIDE=$DATA/wide.csv
 if [ ! -s "$WIDE" ]; then
   "$TOOL" duckdb-sql "COPY (SELECT i AS n, i % 7 AS g, repeat('x', 90) || i AS s FROM range(4000000) t(i)) TO '$WIDE' (FORMAT csv, HEADER)" >/dev/null
 fi
-CEILING_MB=${CEILING_MB:-768}  # the lowest at which the CSV reader fits beside DuckDB's half (docs/table-engine.md)
+CEILING_MB=${CEILING_MB:-768}  # bench/table/memory_ceiling.sh measures the lower ceilings
 export XDG_CACHE_HOME=$DATA/no-cache/blocked
 peak_kb() {
   GW_QUIET=1 "$DRIVER" --memory-mb "$CEILING_MB" execute_sql "$1" > "$DATA/peak.out" 2>&1 &
@@ -144,7 +144,7 @@ nice 10 and gets little of a machine that queries (and, here, five other develop
 | execute_sql while the copy is being written (${#DURING[@]} calls) | $DURING_S |
 | writing the copy in the background (engine log) | ${BUILD_MS:-–} |
 | execute_sql from the copy (${#FROM_COPY[@]} calls) | $COPY_S |
-| DISTINCT n over 4,000,000 rows of a number and 100-byte text (a $(( $(stat -c %s "$WIDE") / 1048576 )) MB CSV), engine ceiling $CEILING_MB MB (DuckDB limit $((CEILING_MB / 2)) MB): answer, peak engine RSS | $DISTINCT_ANSWER rows, $DISTINCT_PEAK KB |
+| DISTINCT n over 4,000,000 rows of a number and 100-byte text (a $(( $(stat -c %s "$WIDE") / 1048576 )) MB CSV), engine ceiling $CEILING_MB MB (resident memory; docs/engine-process.md): answer, peak engine RSS | $DISTINCT_ANSWER rows, $DISTINCT_PEAK KB |
 
 | target | figure | verdict |
 |---|---|---|

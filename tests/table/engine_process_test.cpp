@@ -2,6 +2,7 @@
 // with an error while the host keeps serving, and the next command works.
 #include "commands/table/engine/duck.h"
 #include "commands/table/engine_process/engine_client.h"
+#include "commands/table/engine_process/memory_ceiling.h"
 #include "commands/table/engine_process/texts.h"
 #include "table_harness.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace gw::table::testing {
@@ -35,6 +37,27 @@ class EngineProcess : public TableHarness {
   }
 
   static bool process_exists(int pid) { return ::kill(pid, 0) == 0; }
+
+  // The running engine's private folder, from its command line.
+  std::string engine_private_dir() {
+    auto pid = engine().engine_pid();
+    if (!pid) return {};
+    const std::string cmdline = read("/proc/" + std::to_string(*pid) + "/cmdline");
+    const std::string flag = std::string("--private-dir") + '\0';
+    const auto at = cmdline.find(flag);
+    if (at == std::string::npos) return {};
+    return cmdline.substr(at + flag.size(), cmdline.find('\0', at + flag.size()) - at - flag.size());
+  }
+
+  // The running engine's peak resident memory so far (VmHWM), in MB.
+  static std::optional<std::uint64_t> engine_peak_resident_mb() {
+    auto pid = engine().engine_pid();
+    if (!pid) return std::nullopt;
+    std::istringstream status(read("/proc/" + std::to_string(*pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) >> 10;
+    return std::nullopt;
+  }
 };
 
 TEST_F(EngineProcess, DeepNestingIsRefusedOrSurvivedAndTheNextCommandWorks) {
@@ -229,25 +252,79 @@ TEST_F(EngineProcess, MemoryCeilingEndsInAnErrorNotACrash) {
   expect_engine_serves();
 }
 
-// Files whose rows are larger than the engine's memory limit are queried in
-// place: an aggregate and a DISTINCT stream through the limit, a sort of the
-// wide column spills into the query's own folder, and that folder is gone
-// once the query is.
+// Memory DuckDB does not count (here the answer's text, 400 MB of it, while
+// DuckDB itself holds one 20 MB chunk at a time) is held to the ceiling as
+// well: the query is stopped with the out-of-memory text naming the ceiling,
+// and the engine goes on serving.
+TEST_F(EngineProcess, MemoryOutsideTheEnginesLimitIsHeldToTheCeiling) {
+  engine().configure({GW_TABLE_ENGINE_EXE, 192});
+  engine().end_engine();
+  struct Restore {
+    ~Restore() {
+      engine().configure({GW_TABLE_ENGINE_EXE, 0});
+      engine().end_engine();
+    }
+  } restore;
+  expect_engine_serves();
+  const auto pid = engine().engine_pid();
+  auto r = invoke("execute_sql", {{"csvData", "a\n1\n"},
+                                  {"maxRows", 100000},
+                                  {"sql", "SELECT repeat('x', 10000) || i AS s FROM range(40000) t(i)"}});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "SQL error: the query needs more memory than the engine's ceiling of 192 MB");
+  EXPECT_EQ(engine().engine_pid(), pid);
+  expect_engine_serves();
+}
+
+TEST(EngineMemoryPlan, DuckDbsShareLeavesRoomUnderTheCeiling) {
+  using engine_process::plan_memory;
+  constexpr std::uint64_t kMiB = 1 << 20;
+  const struct {
+    std::uint64_t ceiling_mb, baseline_mb;
+    unsigned cores;
+    std::uint64_t limit_mb;
+    int threads;
+  } cases[] = {
+      {256, 40, 2, 144, 1},       // a low ceiling: one thread, as DuckDB needs ~125 MB each
+      {1024, 40, 2, 656, 2},      // threads never more than cores
+      {8192, 100, 16, 5394, 16},  // the usual ceiling keeps every core
+      {64, 60, 4, 32, 1},         // a ceiling under what the process holds: DuckDB's minimum
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ceiling_mb) + " MB");
+    const auto plan = plan_memory(c.ceiling_mb, {c.baseline_mb * kMiB, 900 * kMiB}, c.cores);
+    EXPECT_EQ(plan.engine_limit_mb, c.limit_mb);
+    EXPECT_EQ(plan.engine_threads, c.threads);
+    EXPECT_EQ(plan.ceiling_bytes, c.ceiling_mb * kMiB);
+    // Allocator pages are released before DuckDB's share is exceeded, never past the ceiling.
+    EXPECT_EQ(plan.release_above_bytes, std::min(c.ceiling_mb, c.baseline_mb + c.limit_mb) * kMiB);
+    // The address-space cap is far above anything resident, never below what is mapped already.
+    EXPECT_GE(plan.address_space_bytes, 900 * kMiB + 4 * c.ceiling_mb * kMiB);
+  }
+}
+
+// Files several times larger than the engine's memory ceiling are queried in
+// place: an aggregate and a DISTINCT stream through DuckDB's limit or spill into
+// the query's own folder, the engine's resident memory stays under the
+// ceiling, and the spill folder is gone once the query is.
 TEST_F(EngineProcess, FilesLargerThanTheMemoryCeilingAreQueried) {
-  constexpr std::uint64_t kRows = 4000000;
+  constexpr std::uint64_t kRows = 8000000;
   const std::string pq = path("wide.parquet");
   const std::string csv = path("wide.csv");
   {
-    // About 400 MB of rows (10 MB as Parquet, 420 MB as CSV); DuckDB's limit is 384 MB.
+    // About 860 MB as CSV and 870 MB as Parquet (uncompressed, so that the file
+    // itself is that large).
     auto session = engine::open_session();
     ASSERT_TRUE(session.ok());
     const std::string rows =
         "SELECT i AS n, i % 7 AS g, repeat('x', 90) || i AS s FROM range(" + std::to_string(kRows) + ") t(i)";
-    ASSERT_TRUE((*session)
-                    ->exec("COPY (" + rows + ") TO " + engine::sql_literal(pq) + " (FORMAT parquet, COMPRESSION zstd)")
-                    .ok());
+    ASSERT_TRUE(
+        (*session)
+            ->exec("COPY (" + rows + ") TO " + engine::sql_literal(pq) + " (FORMAT parquet, COMPRESSION uncompressed)")
+            .ok());
     ASSERT_TRUE((*session)->exec("COPY (" + rows + ") TO " + engine::sql_literal(csv) + " (FORMAT csv, HEADER)").ok());
   }
+  for (const auto& file : {pq, csv}) ASSERT_GT(std::filesystem::file_size(file), 3 * (std::uint64_t{256} << 20));
   std::uint64_t count[7] = {}, sum[7] = {};
   for (std::uint64_t i = 0; i < kRows; ++i) ++count[i % 7], sum[i % 7] += i;
   std::string expected = "g,c,total,w\n";
@@ -265,50 +342,41 @@ TEST_F(EngineProcess, FilesLargerThanTheMemoryCeilingAreQueried) {
       ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     }
   } restore{dir_ / "cache"};
-  // The engine's ceiling (its address space; DuckDB gets half). The readers'
-  // buffers, the engine's thread stacks and the allocator's arenas lie
-  // outside DuckDB's limit but inside this ceiling; 512 MB was not enough for
-  // every run on a loaded machine.
+  const std::string group_by =
+      "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data GROUP BY g ORDER BY g";
   const struct {
     std::uint64_t ceiling_mb;
     std::string file, sql, csv;
   } cases[] = {
-      {768, pq, "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data GROUP BY g ORDER BY g",
-       expected},
-      {768, pq, "SELECT count(*) AS d FROM (SELECT DISTINCT n FROM data)", "d\n4000000\n"},
-      {768, csv, "SELECT g, count(*) AS c, sum(n) AS total, max(length(s)) AS w FROM data GROUP BY g ORDER BY g",
-       expected},
-      {768, csv, "SELECT count(*) AS d FROM (SELECT DISTINCT n FROM data)", "d\n4000000\n"},
+      {256, pq, group_by, expected},
+      {256, pq, "SELECT count(*) AS d FROM (SELECT DISTINCT n FROM data)", "d\n8000000\n"},
+      {256, csv, group_by, expected},
+      {256, csv, "SELECT count(*) AS d FROM (SELECT DISTINCT n % 1000000 FROM data)", "d\n1000000\n"},
+      // DuckDB's hash table over eight million keys read from a CSV file fails
+      // below a limit of about 384 MB, whatever spills.
+      {768, csv, "SELECT count(*) AS d FROM (SELECT DISTINCT n FROM data)", "d\n8000000\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file + ": " + c.sql);
-    // Each case in a fresh engine: address space a large query leaves
-    // reserved counts against the next one's ceiling.
+    SCOPED_TRACE(std::to_string(c.ceiling_mb) + " MB, " + c.file + ": " + c.sql);
+    // Each case in a fresh engine, so that its peak is this query's.
     engine().configure({GW_TABLE_ENGINE_EXE, c.ceiling_mb});
     engine().end_engine();
     auto r = invoke("execute_sql", {{"inputPath", c.file}, {"sql", c.sql}});
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r.value()["csvData"], c.csv);
+    const auto peak_mb = engine_peak_resident_mb();
+    ASSERT_TRUE(peak_mb);
+    EXPECT_LT(*peak_mb, c.ceiling_mb);
   }
   // The queries' scratch folders, spill files included, are gone.
-  auto pid = engine().engine_pid();
-  ASSERT_TRUE(pid);
-  const std::string cmdline = read("/proc/" + std::to_string(*pid) + "/cmdline");
-  const std::string flag = std::string("--private-dir") + '\0';
-  const auto at = cmdline.find(flag);
-  ASSERT_NE(at, std::string::npos);
-  const std::string private_dir =
-      cmdline.substr(at + flag.size(), cmdline.find('\0', at + flag.size()) - at - flag.size());
-  for (const auto& e : std::filesystem::directory_iterator(private_dir))
+  for (const auto& e : std::filesystem::directory_iterator(engine_private_dir()))
     EXPECT_EQ(e.path().filename().string().rfind("gridwren-table-", 0), std::string::npos) << e.path();
 }
 
-// Known fault, kept visible and out of the suite until it is mended: a sort of
-// 4,000,000 texts of about 100 bytes, which must hold every value and spill,
-// sometimes fails with "the query needs more memory than the engine's ceiling"
-// even at a 1,024 MB ceiling (about one run in three on this machine). Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(EngineProcess, DISABLED_ATextSortOverTheCeilingSpills) {
+// A sort of 4,000,000 texts of about 100 bytes must hold every value and
+// spill. It used to fail now and then at a 1,024 MB ceiling: the ceiling
+// capped address space, which DuckDB's allocator reserves far beyond what it uses.
+TEST_F(EngineProcess, ATextSortOverTheCeilingSpills) {
   const std::string pq = path("wide.parquet");
   {
     auto session = engine::open_session();
@@ -323,11 +391,14 @@ TEST_F(EngineProcess, DISABLED_ATextSortOverTheCeilingSpills) {
   engine().configure({GW_TABLE_ENGINE_EXE, 1024});
   engine().end_engine();
   auto r = invoke("execute_sql", {{"inputPath", pq}, {"sql", "SELECT s FROM data ORDER BY s DESC OFFSET 3999999"}});
+  const auto peak_mb = engine_peak_resident_mb();
   engine().configure({GW_TABLE_ENGINE_EXE, 0});
   engine().end_engine();
   ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.value()["csvData"], "s\n" + std::string(90, 'x') + "0\n");
+  ASSERT_TRUE(peak_mb);
+  EXPECT_LT(*peak_mb, 1024u);
 }
 
 TEST_F(EngineProcess, OnlyRegularFilesAreRead) {

@@ -13,6 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -46,13 +47,18 @@ void lower_priority() {
 }
 
 // The copy's engine gets half the memory a query's engine gets, so that a
-// query beside it keeps most of the process's ceiling.
+// query beside it keeps most of the process's ceiling, and the threads that
+// half pays for (DuckDB needs about 125 MB each; never more than a query gets).
 engine::EngineSettings builder_settings() {
   engine::EngineSettings settings;
-  const std::string& limit = engine::process_defaults().memory_limit;
+  const engine::ProcessDefaults& defaults = engine::process_defaults();
+  const std::string& limit = defaults.memory_limit;
   if (limit.size() > 2 && limit.compare(limit.size() - 2, 2, "MB") == 0) {
     try {
-      settings.memory_limit = std::to_string(std::max<unsigned long long>(64, std::stoull(limit) / 2)) + "MB";
+      const unsigned long long half_mb = std::max<unsigned long long>(64, std::stoull(limit) / 2);
+      settings.memory_limit = std::to_string(half_mb) + "MB";
+      if (defaults.threads > 0)
+        settings.threads = static_cast<int>(std::clamp<unsigned long long>(half_mb / 125, 1, defaults.threads));
     } catch (const std::exception&) {
     }
   }

@@ -84,8 +84,9 @@ Result<std::unique_ptr<Database>> Database::open_in_memory(const EngineSettings&
   if (duckdb_create_config(&config) != DuckDBSuccess) return R::failure("could not create the engine configuration");
   duckdb_set_config(config, "autoinstall_known_extensions", "false");
   duckdb_set_config(config, "autoload_known_extensions", "false");
-  if (settings.threads > 0) duckdb_set_config(config, "threads", std::to_string(settings.threads).c_str());
   const ProcessDefaults& defaults = process_defaults();
+  const int threads = settings.threads > 0 ? settings.threads : defaults.threads;
+  if (threads > 0) duckdb_set_config(config, "threads", std::to_string(threads).c_str());
   const std::string& memory = settings.memory_limit.empty() ? defaults.memory_limit : settings.memory_limit;
   if (!memory.empty()) duckdb_set_config(config, "memory_limit", memory.c_str());
   if (!defaults.private_directory.empty()) {

@@ -84,12 +84,14 @@ class Connection {
 struct ProcessDefaults {
   std::string memory_limit;       // e.g. "4GB"; empty: the engine's default
   std::string private_directory;  // temp, secret and home folder; empty: the engine's defaults
+  std::uint64_t ceiling_mb = 0;   // the process's memory ceiling users are told of; 0: none set
+  int threads = 0;                // threads of each engine; 0: the engine's default (one per core)
 };
 void set_process_defaults(ProcessDefaults defaults);
 const ProcessDefaults& process_defaults();
 
 struct EngineSettings {
-  // 0 keeps the engine's default (one per core).
+  // 0 keeps the process's default (ProcessDefaults::threads).
   int threads = 0;
   // Empty keeps the engine's default.
   std::string memory_limit;

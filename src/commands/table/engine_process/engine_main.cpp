@@ -1,6 +1,7 @@
 // The engine side of the host ↔ engine socket: each "run" becomes a job on a
 // job thread (job_threads.h) that runs the command's body from the local command table;
-// a watchdog stops jobs past their time limit.
+// one watchdog stops jobs past their time limit, another keeps the process's
+// resident memory under its ceiling (memory_ceiling.h).
 #include "commands/table/engine_process/engine_main.h"
 
 #include "commands/table/analytics/copy_builder.h"
@@ -9,8 +10,10 @@
 #include "commands/table/engine_process/channel.h"
 #include "commands/table/engine_process/job_threads.h"
 #include "commands/table/engine_process/local_commands.h"
+#include "commands/table/engine_process/memory_ceiling.h"
 #include "commands/table/engine_process/protocol.h"
 #include "commands/table/engine_process/texts.h"
+#include "commands/table/errors/humanize.h"
 #include "core/command_registry.h"
 #include "core/logger.h"
 
@@ -36,6 +39,14 @@ namespace gw::table {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+const log::Logger kLog("gridwren::commands::table::engine_process");
+// How often the resident size is read: a query allocates a few hundred MB a
+// second at most, so the process is never far past its ceiling when caught.
+constexpr auto kMemoryPollInterval = std::chrono::milliseconds(20);
+// A job stopped for memory gets this long to let its memory go before
+// another one is stopped.
+constexpr auto kMemoryStopGrace = std::chrono::seconds(1);
 
 engine_process::Channel* g_channel = nullptr;
 
@@ -74,17 +85,32 @@ std::chrono::milliseconds progress_interval() {
 
 struct RunningJob {
   job::Job job;
+  Clock::time_point started = Clock::now();
+  // The process's resident size when the job started (0: not measured).
+  std::uint64_t resident_at_start = 0;
   std::optional<Clock::time_point> deadline;
   std::uint64_t limit_ms = 0;
   std::atomic<bool> timed_out{false};
+  std::atomic<bool> over_memory{false};
 };
+
+// What a job stopped by the memory watchdog answers: the words of DuckDB's own
+// out-of-memory failure, so the user reads one text whichever limit was hit.
+std::string memory_ceiling_text(const std::string& command) {
+  return (command == "execute_sql" ? "SQL error: " : "Task execution error: ") + errors::out_of_memory_text();
+}
 
 class Server {
  public:
-  explicit Server(engine_process::Channel& channel) : channel_(channel) { register_local_table_commands(commands_); }
+  Server(engine_process::Channel& channel, std::optional<engine_process::MemoryPlan> memory)
+      : channel_(channel), memory_(memory) {
+    register_local_table_commands(commands_);
+  }
 
   void serve() {
     std::thread watchdog([this] { watch(); });
+    std::thread memory_watchdog;
+    if (memory_) memory_watchdog = std::thread([this] { watch_memory(); });
     while (auto message = channel_.receive()) {
       const std::string type = message->value("type", "");
       if (type == "run")
@@ -100,6 +126,7 @@ class Server {
     }
     wake_.notify_all();
     watchdog.join();
+    if (memory_watchdog.joinable()) memory_watchdog.join();
     // A copy being written is abandoned, its temporary file removed.
     analytics::stop_columnar_copies();
   }
@@ -112,6 +139,8 @@ class Server {
     running->job.data_dir = message.value("dataDir", "");
     running->job.cache_dir = message.value("cacheDir", "");
     running->job.replace_confirmed = message.value("replaceConfirmed", false);
+    if (memory_)
+      if (auto now = engine_process::read_process_memory()) running->resident_at_start = now->resident_bytes;
     if (message.contains("timeLimitMs") && message["timeLimitMs"].is_number_unsigned()) {
       running->limit_ms = message["timeLimitMs"].get<std::uint64_t>();
       running->deadline = Clock::now() + std::chrono::milliseconds(running->limit_ms);
@@ -140,6 +169,8 @@ class Server {
     }
     if (work.running->timed_out.load())
       outcome = Outcome::failure(time_limit_text(work.message.value("command", ""), work.running->limit_ms));
+    else if (work.running->over_memory.load())
+      outcome = Outcome::failure(memory_ceiling_text(work.message.value("command", "")));
     else if (work.running->job.cancelled())
       outcome = Outcome::failure(cancelled_text());
     finish(work.id, std::move(outcome));
@@ -199,7 +230,56 @@ class Server {
     }
   }
 
+  // Keeps the resident size under the ceiling: first the allocators give back
+  // the pages they keep after frees, and only a process still over its
+  // ceiling after that stops a job, the one running longest (the one most
+  // likely to hold the memory), which answers with the out-of-memory text.
+  // A job that started while the process was already over its ceiling (kept
+  // views and open tables hold memory that belongs to no job) is left to
+  // DuckDB's own limit: stopping it would not bring the process back under,
+  // and every later job would be stopped for memory it never took.
+  void watch_memory() {
+    std::uint64_t stopped_id = 0;
+    Clock::time_point stopped_at;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      wake_.wait_for(lock, kMemoryPollInterval);
+      if (stopping_) break;
+      lock.unlock();
+      const std::optional<std::uint64_t> over = resident_over_ceiling();
+      lock.lock();
+      if (!over) continue;
+      if (jobs_.count(stopped_id) != 0 && Clock::now() - stopped_at < kMemoryStopGrace) continue;
+      std::shared_ptr<RunningJob> oldest;
+      for (auto& [id, j] : jobs_)
+        if (!j->job.cancelled() && j->resident_at_start <= memory_->ceiling_bytes &&
+            (!oldest || j->started < oldest->started))
+          oldest = j;
+      if (!oldest) continue;
+      oldest->over_memory = true;
+      oldest->job.cancel();
+      stopped_id = oldest->job.id;
+      stopped_at = Clock::now();
+      kLog.warn("Stopped job " + std::to_string(stopped_id) + ": the engine holds " + std::to_string(*over >> 20) +
+                " MB, over its ceiling of " + std::to_string(memory_->ceiling_bytes >> 20) + " MB");
+    }
+  }
+
+  // The resident size when it is over the ceiling even after the allocators
+  // gave back what they could.
+  std::optional<std::uint64_t> resident_over_ceiling() const {
+    auto now = engine_process::read_process_memory();
+    if (!now || now->resident_bytes <= memory_->release_above_bytes) return std::nullopt;
+    for (const bool thorough : {false, true}) {
+      engine_process::release_cached_memory(thorough);
+      now = engine_process::read_process_memory();
+      if (!now || now->resident_bytes <= memory_->ceiling_bytes) return std::nullopt;
+    }
+    return now->resident_bytes;
+  }
+
   engine_process::Channel& channel_;
+  std::optional<engine_process::MemoryPlan> memory_;
   CommandRegistry commands_;
   JobThreads threads_;
   std::mutex mutex_;
@@ -222,19 +302,20 @@ int run_engine_process(int argc, char** argv) {
   // the host thread that started the engine ends, not the host.)
   const std::string private_dir = argument(argc, argv, "--private-dir");
   const std::string memory_mb = argument(argc, argv, "--memory-mb");
+  std::optional<engine_process::MemoryPlan> memory;
   if (!memory_mb.empty()) {
-    // The ceiling below counts address space, and every thread that allocates
-    // may get its own allocator arena reserving 64 MiB of it (each query's
-    // engine starts threads of its own): a handful of queries would leave too
-    // little room for DuckDB's limit, and a query over a file larger than that
-    // limit would fail instead of spilling. Two arenas keep the reservations small.
+    // Memory the C library's heap frees in one of many per-thread arenas is
+    // rarely reused by another thread and stays resident; two arenas keep it small.
     ::mallopt(M_ARENA_MAX, 2);
-    const std::uint64_t mb = std::stoull(memory_mb);
-    // The engine's own limit leaves room under the hard ceiling for the
-    // process's code, stacks and our buffers; past the ceiling allocations fail.
-    engine::set_process_defaults({std::to_string(mb / 2) + "MB", private_dir});
+    // The ceiling bounds resident memory: what the process holds now (its
+    // code and libraries) is measured, DuckDB's limit is a share of the rest.
+    memory = engine_process::plan_memory(
+        std::stoull(memory_mb), engine_process::read_process_memory().value_or(engine_process::ProcessMemory{}),
+        std::thread::hardware_concurrency());
+    engine::set_process_defaults(
+        {std::to_string(memory->engine_limit_mb) + "MB", private_dir, std::stoull(memory_mb), memory->engine_threads});
     rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(mb) << 20;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(memory->address_space_bytes);
     ::setrlimit(RLIMIT_AS, &limit);
   } else {
     engine::set_process_defaults({"", private_dir});
@@ -259,7 +340,10 @@ int run_engine_process(int argc, char** argv) {
   job::set_temp_listener(&temp_to_host);
   job::set_progress_listener(&progress_to_host, progress_interval());
 
-  Server server(channel);
+  if (memory)
+    kLog.info("Memory ceiling " + memory_mb + " MB: each engine gets " + std::to_string(memory->engine_limit_mb) +
+              " MB and " + std::to_string(memory->engine_threads) + " threads");
+  Server server(channel, memory);
   server.serve();
   if (!private_dir.empty()) {
     std::error_code ec;

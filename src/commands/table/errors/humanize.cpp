@@ -94,9 +94,11 @@ const char* const kEngineErrorKinds[] = {
     "Invalid",
 };
 
-// The engine's memory ceiling in MB: the limit every engine of this process
-// starts with, or the engine's own default (80% of the machine's memory).
+// The engine's memory ceiling in MB: the engine process's own (its resident
+// memory, which DuckDB's limit is a share of), else the limit every engine of
+// this process starts with, or the engine's own default (80% of the machine's memory).
 std::uint64_t memory_ceiling_mb() {
+  if (const std::uint64_t ceiling = engine::process_defaults().ceiling_mb; ceiling > 0) return ceiling;
   const std::string& limit = engine::process_defaults().memory_limit;
   std::uint64_t mb = 0;
   std::size_t i = 0;
