@@ -38,7 +38,7 @@ class SplitPlain : public ::testing::Test {
   }
 
   std::string write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_->file(name);
+    std::string path = dir_->file(name);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     return path;
   }

@@ -109,7 +109,7 @@ std::vector<ViewCase> view_cases() {
 class ViewsOverFiles : public Views {
  protected:
   std::string parquet(const std::string& name) {
-    const auto p = path(name);
+    auto p = path(name);
     auto session = engine::open_session();
     EXPECT_TRUE(session.ok());
     EXPECT_TRUE(
