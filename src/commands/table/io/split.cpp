@@ -1,5 +1,6 @@
 // split_table: cuts a table into CSV parts of nearly equal row counts.
 #include "commands/table/common/file_kind.h"
+#include "commands/table/common/job.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/common/output_file.h"
 #include "commands/table/common/temp_dir.h"
@@ -22,10 +23,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace gw::table::io {
 
@@ -202,15 +205,13 @@ struct EngineChunks {
   bool sequential;  // line breaks inside quotes: one reader thread
   std::optional<engine::Session> session;
 
-  // Writes chunk k into the part `part` names (reserving it); the failure as the command words it.
-  std::optional<Outcome> write(std::size_t k, const std::function<Result<std::string>()>& part) {
+  // Writes chunk k into the part's temporary file `dest`; the failure as the command words it.
+  std::optional<Outcome> write(std::size_t k, const std::string& dest) {
     const std::string number = std::to_string(k + 1);
     if (auto ok = write_csv_slice(source, offsets.header_end, offsets.starts[k], offsets.starts[k + 1], slice); !ok)
       return Outcome::failure("Failed to read CSV chunk " + number + ": " + ok.error());
     auto schema = infer_csv_schema(slice, engine::kDefaultInferenceRows);
     if (!schema) return Outcome::failure("Failed to read CSV chunk " + number + ": " + schema.error());
-    auto dest = part();
-    if (!dest) return Outcome::failure("Failed to create output file: " + dest.error());
     if (!session) {
       // The parts stream through one engine: no part is ever held whole.
       auto opened = engine::open_session({0, "128MB"});
@@ -226,13 +227,51 @@ struct EngineChunks {
         return Outcome::failure("Failed to parse CSV chunk " + number + ": " + engine_text(stream.error()));
       return Outcome::failure("Failed to read CSV chunk " + number + ": " + engine_text(stream.error()));
     }
-    if (auto failed = write_stream_to_file(stream.value(), *dest))
+    if (auto failed = write_stream_to_file(stream.value(), dest))
       return Outcome::failure(
           (failed->reading ? "Failed to parse CSV chunk " + number + ": " : std::string("Failed to write CSV: ")) +
           engine_text(failed->text));
     return std::nullopt;
   }
 };
+
+// A part rewritten from the file's bytes, or left to the engine (not written).
+struct PlainPart {
+  bool written = false;
+  double ms = 0;
+};
+
+// Chunks rewritten at once; each is one thread's work, and the parts are independent.
+constexpr unsigned kPlainThreads = 2;
+
+// Rewrites every chunk it can (split_plain.h) into its part, a few chunks at a
+// time, on threads working for the calling thread's job (a cancel stops them
+// between blocks). Which chunks were written, and how long each took.
+std::vector<PlainPart> write_plain_parts(const std::string& path, const RecordOffsets& offsets, const CsvSchema& header,
+                                         const std::vector<OutputFile>& parts) {
+  std::vector<PlainPart> out(parts.size());
+  std::atomic<std::size_t> next{0};
+  job::Job* job = job::current();
+  auto work = [&] {
+    std::optional<job::Scope> scope;
+    if (job != nullptr) scope.emplace(*job);
+    for (std::size_t k = next++; k < parts.size(); k = next++) {
+      Stopwatch clock;
+      out[k].written = write_plain_part(path, offsets.header_end, offsets.starts[k], offsets.starts[k + 1], header,
+                                        parts[k].temp_path());
+      out[k].ms = clock.ms();
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t t = 1; t < std::min<std::size_t>(kPlainThreads, parts.size()); ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to spare: the calling thread does every chunk.
+  }
+  work();
+  for (auto& t : helpers) t.join();
+  return out;
+}
 
 Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
   const std::string& path = *rq.input_path;
@@ -272,31 +311,25 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
   auto scratch = TempDir::create();
   if (!scratch) return Outcome::failure("Failed to read CSV chunk 1: " + scratch.error());
 
+  // Every part's temporary file, reserved in order before any is written.
+  for (const auto& c : chunks) {
+    auto staged = OutputFile::reserve(output_path(rq.output_dir, *stem, c));
+    if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
+    parts.push_back(std::move(staged).value());
+  }
+  // Plainly well-formed records are rewritten straight from the file's bytes (split_plain.h); the engine reads
+  // any other chunk, in order, and words what it finds wrong.
+  std::vector<PlainPart> plain(chunks.size());
+  if (header) plain = write_plain_parts(path, *offsets, *header, parts);
   EngineChunks engine_chunks{path, *offsets, scratch->file("chunk." + ext->lower), index->quoted_line_breaks,
                              std::nullopt};
   for (std::size_t k = 0; k < chunks.size(); ++k) {
     Stopwatch chunk_step;
     const Chunk& c = chunks[k];
-    // The part's temporary file, reserved on first use.
-    auto part = [&]() -> Result<std::string> {
-      if (parts.size() == k) {
-        auto staged = OutputFile::reserve(output_path(rq.output_dir, *stem, c));
-        if (!staged) return Result<std::string>::failure(staged.error());
-        parts.push_back(std::move(staged).value());
-      }
-      return parts.back().temp_path();
-    };
-    // Plainly well-formed records are rewritten straight from the file's bytes (split_plain.h); the engine reads
-    // any other chunk and words what it finds wrong.
-    bool written = false;
-    if (header) {
-      auto dest = part();
-      if (!dest) return Outcome::failure("Failed to create output file: " + dest.error());
-      written = write_plain_part(path, offsets->header_end, offsets->starts[k], offsets->starts[k + 1], *header, *dest);
-    }
-    if (!written)
-      if (auto failed = engine_chunks.write(k, part)) return std::move(*failed);
-    kLog.info(kTag + "Chunk " + std::to_string(k + 1) + " processed in " + chunk_step.text() +
+    if (!plain[k].written)
+      if (auto failed = engine_chunks.write(k, parts[k].temp_path())) return std::move(*failed);
+    kLog.info(kTag + "Chunk " + std::to_string(k + 1) + " processed in " +
+              Stopwatch::format_ms(plain[k].written ? plain[k].ms : chunk_step.ms()) +
               "ms - rows: " + std::to_string(c.start) + "-" + std::to_string(c.end));
   }
   if (auto ok = commit_all(parts); !ok) return Outcome::failure("Failed to write CSV: " + ok.error());

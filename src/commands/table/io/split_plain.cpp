@@ -1,5 +1,6 @@
 #include "commands/table/io/split_plain.h"
 
+#include "commands/table/common/job.h"
 #include "commands/table/common/os_error.h"
 #include "commands/table/io/csv_writer.h"
 #include "commands/table/io/record_bounds.h"
@@ -257,6 +258,7 @@ bool rewrite_range(int in, int out_fd, std::uint64_t begin, std::uint64_t end, c
   std::size_t held = 0;  // bytes of a record cut short, kept at the buffer's start
   std::uint64_t offset = begin;
   while (offset < end || held > 0) {
+    if (job::cancelled()) return false;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size() - held, end - offset));
     const ssize_t got = read_at(in, buf.data() + held, want, offset);
     if (got < 0) return false;
