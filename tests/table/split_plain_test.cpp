@@ -54,12 +54,13 @@ class SplitPlain : public ::testing::Test {
   }
 
   // The part rewritten from the bytes after the header; nothing when it was left to the engine.
-  std::optional<std::string> plain_part(const std::string& path, const CsvSchema& schema) {
+  std::optional<std::string> plain_part(const std::string& path, const CsvSchema& schema,
+                                        std::size_t block_bytes = kPlainBlockBytes) {
     auto offsets = find_record_offsets(path, {0});
     EXPECT_TRUE(offsets) << offsets.error();
     if (!offsets) return std::nullopt;
     const std::string out = write("plain.csv", "");
-    if (!write_plain_part(path, offsets->header_end, offsets->header_end, offsets->file_size, schema, out))
+    if (!write_plain_part(path, offsets->header_end, offsets->header_end, offsets->file_size, schema, out, block_bytes))
       return std::nullopt;
     return read_file(out);
   }
@@ -134,25 +135,44 @@ TEST_F(SplitPlain, LeavesEveryRecordTheEngineMustJudgeToIt) {
   }
 }
 
-// Records cut by the end of a read block are read again whole with the next one.
+// Records cut by the end of a read block are read again whole with the next
+// one: with the blocks of a split (a file of three) and with small blocks that
+// cut records everywhere, after a field rewritten or not.
 TEST_F(SplitPlain, RecordsAcrossReadBlocksComeOutWhole) {
-  for (const std::string eol : {"\n", "\r\n"}) {
-    SCOPED_TRACE(eol == "\n" ? "LF" : "CRLF");
-    std::string bytes = "id,text,note" + eol;
-    for (int i = 0; bytes.size() < (19u << 20); ++i) {
-      bytes += std::to_string(i) + ",";
+  const struct {
+    const char* what;
+    std::string eol;
+    std::size_t bytes, block;
+  } cases[] = {
+      {"LF, split blocks", "\n", 19u << 20, kPlainBlockBytes},
+      {"CRLF, split blocks", "\r\n", 19u << 20, kPlainBlockBytes},
+      {"LF, 4 KiB blocks", "\n", 1u << 20, 4096},
+      {"CRLF, 1 KiB blocks", "\r\n", 1u << 20, 1024},
+      {"semicolons, 1 KiB blocks", "\n", 1u << 20, 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string sep = std::string(c.what).rfind("semicolons", 0) == 0 ? ";" : ",";
+    // A comma inside an unquoted field only where it is no separator.
+    const std::string words = sep == ";" ? "plain, " : "plain ";
+    std::string bytes = "id" + sep + "text" + sep + "note" + c.eol;
+    for (int i = 0; bytes.size() < c.bytes; ++i) {
+      bytes += std::to_string(i) + sep;
       if (i % 7 == 0) bytes += "\"quoted, with \"\"quotes\"\" and a\nline break " + std::to_string(i) + "\"";
       if (i % 7 == 1) bytes += "\"" + std::string(static_cast<std::size_t>(i % 300), 'q') + "\"";
       if (i % 7 == 2) bytes += "\xE6\x97\xA5\xE6\x9C\xAC " + std::to_string(i);
-      if (i % 7 > 2) bytes += "plain " + std::to_string(i * 31);
-      bytes += (i % 5 == 0 ? ",\"\"" : ",") + eol;
+      if (i % 7 == 3) bytes += "\"unquoted\"" + sep + "\"needs, none\"";
+      if (i % 7 > 3) bytes += words + std::to_string(i * 31);
+      if (i % 7 != 3) bytes += sep + (i % 5 == 0 ? std::string("\"\"") : std::string("x"));
+      bytes += c.eol;
     }
     const std::string path = write("big.csv", bytes);
     auto schema = infer_csv_schema(path, 100);
     ASSERT_TRUE(schema) << schema.error();
+    ASSERT_EQ(schema->separator, sep[0]);
     const auto expected = engine_part(path, *schema);
     ASSERT_TRUE(expected.has_value());
-    const auto plain = plain_part(path, *schema);
+    const auto plain = plain_part(path, *schema, c.block);
     ASSERT_TRUE(plain.has_value());
     EXPECT_TRUE(*plain == *expected) << "the parts differ";
   }

@@ -17,8 +17,6 @@ namespace gw::table::io {
 
 namespace {
 
-// Bytes read at a time; a record cut by the end of a block is read again with the next one.
-constexpr std::size_t kBlockBytes = 8u << 20;
 // Far below the engine reader's own line limit, so a record it would refuse for its length is never rewritten here.
 constexpr std::uint64_t kLongestRecord = 1u << 20;
 // Bytes written at a time.
@@ -245,16 +243,17 @@ struct Fd {
   }
 };
 
-bool rewrite_range(int in, int out_fd, std::uint64_t begin, std::uint64_t end, const CsvSchema& schema, bool crlf) {
+bool rewrite_range(int in, int out_fd, std::uint64_t begin, std::uint64_t end, const CsvSchema& schema, bool crlf,
+                   std::size_t block_bytes) {
   const Dialect d = dialect_of(schema, crlf);
   std::string out;
-  out.reserve(kFlushBytes + kBlockBytes / 4);
+  out.reserve(kFlushBytes + block_bytes / 4);
   for (std::size_t i = 0; i < schema.names.size(); ++i) {
     if (i > 0) out.push_back(',');
     append_csv_field(out, std::string_view(schema.names[i]));
   }
   out.push_back('\n');
-  std::string buf(kBlockBytes, '\0');
+  std::string buf(block_bytes, '\0');
   std::size_t held = 0;  // bytes of a record cut short, kept at the buffer's start
   std::uint64_t offset = begin;
   while (offset < end || held > 0) {
@@ -283,8 +282,8 @@ bool rewrite_range(int in, int out_fd, std::uint64_t begin, std::uint64_t end, c
     // The records read whole; a record cut short was not written and is read again.
     if (!strict_utf8(first, static_cast<std::size_t>(p - first))) return false;
     held = static_cast<std::size_t>(last - p);
-    if (held > 0 && at_end) return false;
-    if (held > d.longest) return false;
+    // A record left over at the end, longer than the bound, or filling the whole block.
+    if (held > 0 && (at_end || held > d.longest || held == buf.size())) return false;
     std::memmove(buf.data(), p, held);
     if (out.size() >= kFlushBytes) {
       if (!write_all(out_fd, out)) return false;
@@ -297,8 +296,8 @@ bool rewrite_range(int in, int out_fd, std::uint64_t begin, std::uint64_t end, c
 }  // namespace
 
 bool write_plain_part(const std::string& source, std::uint64_t header_end, std::uint64_t begin, std::uint64_t end,
-                      const CsvSchema& schema, const std::string& dest) {
-  if (schema.names.empty() || end < begin || header_end < 2) return false;
+                      const CsvSchema& schema, const std::string& dest, std::size_t block_bytes) {
+  if (schema.names.empty() || end < begin || header_end < 2 || block_bytes == 0) return false;
   const Fd in{open_input_file(source)};
   if (in.fd < 0) return false;
   // The header's line end; a header ending in a carriage return alone is a classic Mac file, left to the engine.
@@ -306,7 +305,7 @@ bool write_plain_part(const std::string& source, std::uint64_t header_end, std::
   if (read_at(in.fd, header_tail, 2, header_end - 2) != 2 || header_tail[1] != '\n') return false;
   const Fd out{::open(dest.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)};
   if (out.fd < 0) return false;
-  return rewrite_range(in.fd, out.fd, begin, end, schema, header_tail[0] == '\r');
+  return rewrite_range(in.fd, out.fd, begin, end, schema, header_tail[0] == '\r', block_bytes);
 }
 
 }  // namespace gw::table::io

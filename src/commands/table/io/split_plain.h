@@ -14,6 +14,7 @@
 // UTF-8, a record longer than the row bound.
 #include "commands/table/io/csv_schema.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,7 +28,10 @@ namespace gw::table::io {
 // those records needs the engine's reader, or when a read or a write failed
 // (the engine's path meets the same failure and words it); `dest` then holds
 // no part.
+// `block_bytes`: how much is read at a time (a record cut by a block's end is
+// read again whole with the next block; one longer than a block goes to the engine).
+inline constexpr std::size_t kPlainBlockBytes = 8u << 20;
 bool write_plain_part(const std::string& source, std::uint64_t header_end, std::uint64_t begin, std::uint64_t end,
-                      const CsvSchema& schema, const std::string& dest);
+                      const CsvSchema& schema, const std::string& dest, std::size_t block_bytes = kPlainBlockBytes);
 
 }  // namespace gw::table::io
