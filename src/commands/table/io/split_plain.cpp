@@ -303,9 +303,13 @@ bool write_plain_part(const std::string& source, std::uint64_t header_end, std::
   // The header's line end; a header ending in a carriage return alone is a classic Mac file, left to the engine.
   char header_tail[2];
   if (read_at(in.fd, header_tail, 2, header_end - 2) != 2 || header_tail[1] != '\n') return false;
-  const Fd out{::open(dest.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)};
+  Fd out{::open(dest.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)};
   if (out.fd < 0) return false;
-  return rewrite_range(in.fd, out.fd, begin, end, schema, header_tail[0] == '\r', block_bytes);
+  if (!rewrite_range(in.fd, out.fd, begin, end, schema, header_tail[0] == '\r', block_bytes)) return false;
+  // A write the system reports only when the file is closed fails the part too.
+  const int closed = ::close(out.fd);
+  out.fd = -1;
+  return closed == 0;
 }
 
 }  // namespace gw::table::io
