@@ -43,8 +43,15 @@ args() { printf '{"filepath":"%s"%s}' "$CSV" "$1"; }
 SORT=',"view":{"sort":[{"column":"amount","direction":"desc"}]}'
 FILTER=',"view":{"filters":[{"column":"category","op":"equals","value":"north-5"}]}'
 LAST=$(( ROWS / 100 - 1 ))
+# The first query over the file starts its columnar copy in the background; the
+# engine stays up (the driver sleeping) until the copy is written, so that no run
+# reads the file in place or shares the machine with the copy's build.
 echo "the columnar copy"
-printf 'copy\texecute_sql\t{"inputPath":"%s","sql":"SELECT 1"}\n' "$CSV" | "$DRIVER" 2>/dev/null
+copy_ready() { find "$XDG_CACHE_HOME" -name 'columns*.duckdb' ! -name '.*' | grep -q .; }
+{
+  printf 'copy\texecute_sql\t{"inputPath":"%s","sql":"SELECT 1"}\n' "$CSV"
+  until copy_ready; do printf 'sleep\t2\n'; sleep 2; done
+} | "$DRIVER" 2>/dev/null
 
 LOG=$DATA/views.log
 : > "$LOG"
@@ -54,7 +61,7 @@ for run in $(seq "$RUNS"); do
     printf 'start\tget_file_metadata\t{"filePath":"%s"}\n' "$CSV"
     printf 'sorted_first\tget_table_data\t%s\n' "$(args ',"page":0,"pageSize":100'"$SORT")"
     printf 'sleep\t%s\n' "$WAIT"
-    for p in 1 $(( LAST / 3 )) $(( LAST / 2 )) $LAST; do
+    for p in 1 2 $(( LAST / 4 )) $(( LAST / 3 )) $(( LAST / 2 )) $(( 2 * LAST / 3 )) $(( LAST - 1 )) $LAST; do
       printf 'sorted_later\tget_table_data\t%s\n' "$(args ',"page":'$p',"pageSize":100'"$SORT")"
     done
     printf 'filter_first\tget_table_data\t%s\n' "$(args ',"page":0,"pageSize":100'"$FILTER")"
@@ -67,6 +74,7 @@ for run in $(seq "$RUNS"); do
     printf 'duck_sorted\t%s\tok\n' "$("$DUCK" time "$DB" "SELECT * FROM data ORDER BY amount DESC LIMIT 100")"
     printf 'duck_filter\t%s\tok\n' "$("$DUCK" time "$DB" "SELECT * FROM data WHERE category = 'north-5' LIMIT 100; SELECT count(*) FROM data WHERE category = 'north-5'")"
     printf 'duck_summarize\t%s\tok\n' "$("$DUCK" time "$DB" "SUMMARIZE data")"
+    printf 'duck_top\t%s\tok\n' "$("$DUCK" time "$DB" "SELECT amount, count(*) AS n FROM data GROUP BY ALL ORDER BY n DESC, amount LIMIT 10")"
   } >> "$LOG"
 done
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -101,10 +109,11 @@ rows and running the query; the time includes opening the file.
 | first page sorted by amount desc | $(spread sorted_first) |
 | DuckDB alone: \`ORDER BY amount DESC LIMIT 100\` | $(spread duck_sorted) |
 | the sorted view kept (background, after its first page) | $(spread kept) |
-| later pages of that sort (pages 1, 1/3, 1/2, last) | $(spread sorted_later) |
+| later pages of that sort (pages 1, 2, 1/4, 1/3, 1/2, 2/3, last but one, last) | $(spread sorted_later) |
 | filter \`category = north-5\`: first page and count | $(spread filter_first) |
 | DuckDB alone: the same WHERE, LIMIT 100 and count(*) | $(spread duck_filter) |
 | profile of the amount column | $(spread profile_column) |
+| DuckDB alone: the ten most frequent amounts (\`GROUP BY\` … \`LIMIT 10\`, the one pass any profile needs) | $(spread duck_top) |
 | profile all columns | $(spread profile_table) |
 | DuckDB alone: \`SUMMARIZE data\` | $(spread duck_summarize) |
 | search to the first match ("item 1234567") | $(spread find) |
@@ -115,6 +124,7 @@ rows and running the query; the time includes opening the file.
 | every later page < 50 ms (max) | $(maxof sorted_later) ms | $(verdict "$(maxof sorted_later)" 50) |
 | filter first page + count ≤ 1.5 × DuckDB's WHERE (medians) | $R_FILTER × | $(verdict "$R_FILTER" 1.5) |
 | column profile < 1 s (max) | $(maxof profile_column) ms | $(verdict "$(maxof profile_column)" 1000) |
+| column profile over DuckDB alone's top ten (medians) | $(ratio "$(median profile_column)" "$(median duck_top)") × | |
 | profile all ≤ 1.5 × SUMMARIZE (medians) | $R_SUMMARIZE × | $(verdict "$R_SUMMARIZE" 1.5) |
 | search to the first match < 1 s (max) | $(maxof find) ms | $(verdict "$(maxof find)" 1000) |
 <!-- /table-views -->

@@ -8,7 +8,9 @@
 #include "commands/table/views/view_store.h"
 #include "table_harness.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 namespace gw::table::testing {
 namespace {
@@ -107,7 +109,7 @@ std::vector<ViewCase> view_cases() {
 class ViewsOverFiles : public Views {
  protected:
   std::string parquet(const std::string& name) {
-    const auto p = path(name);
+    auto p = path(name);
     auto session = engine::open_session();
     EXPECT_TRUE(session.ok());
     EXPECT_TRUE(
@@ -249,6 +251,60 @@ TEST_F(Views, KeptViewsAnswerAsTheDirectQueryAndGoWithTheirFile) {
   store.wait_for_builds();
 }
 
+// Pages of a kept view are found by the rows' places in the view: deep pages,
+// a page across the engine's row groups (122,880 rows) and the last, short
+// page all hold the rows of the view's order, even when the table has a
+// column of the name the places would take.
+TEST_F(Views, KeptViewPagesHoldTheViewsRowsAtEveryDepth) {
+  struct Row {
+    int pos, amount;
+    std::string name;
+  };
+  constexpr int kRows = 300001;
+  std::vector<Row> rows;
+  std::string text = "gw_pos,amount,name\n";
+  for (int i = 0; i < kRows; ++i) {
+    rows.push_back({i, static_cast<int>((static_cast<std::int64_t>(i) * 7919) % 1000), "n" + std::to_string(i % 977)});
+    text += std::to_string(i) + "," + std::to_string(rows.back().amount) + "," + rows.back().name + "\n";
+  }
+  // amount descending, name ascending, then the remaining column in table order.
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return std::tie(b.amount, a.name, a.pos) < std::tie(a.amount, b.name, b.pos);
+  });
+  views::ViewPageRequest rq;
+  rq.table.path = write("deep.csv", text);
+  rq.page_size = 1000;
+  rq.view.sort = {{"amount", true}, {"name", false}};
+  auto expected = [&](std::uint64_t page) {
+    json data = {{"gw_pos", json::array()}, {"amount", json::array()}, {"name", json::array()}};
+    for (std::uint64_t i = page * rq.page_size; i < std::min<std::uint64_t>(kRows, (page + 1) * rq.page_size); ++i) {
+      data["gw_pos"].push_back(rows[i].pos);
+      data["amount"].push_back(rows[i].amount);
+      data["name"].push_back(rows[i].name);
+    }
+    return data;
+  };
+  auto& store = views::ViewStore::shared();
+  rq.page = 122;
+  auto direct = views::get_view_page(rq);
+  ASSERT_TRUE(direct.ok()) << direct.error();
+  EXPECT_EQ(direct.value()["data"], expected(122));
+  store.wait_for_builds();
+  auto id = views::identify(rq.table);
+  ASSERT_TRUE(id.ok());
+  auto kept = store.find(*id, rq.view.canonical());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->rows, static_cast<std::uint64_t>(kRows));
+  for (const std::uint64_t page : {0, 1, 122, 150, 245, 300}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    rq.page = page;
+    auto from_kept = views::get_view_page(rq);
+    ASSERT_TRUE(from_kept.ok()) << from_kept.error();
+    EXPECT_EQ(from_kept.value()["data"], expected(page));
+    EXPECT_EQ(from_kept.value()["total_rows"], kRows);
+  }
+}
+
 TEST_F(Views, FindMovesThroughTheViewAndWraps) {
   const auto csv = write("t.csv", kCsv);
   struct Case {
@@ -343,6 +399,47 @@ TEST_F(Views, ColumnProfiles) {
   auto missing = invoke("profile_column", {{"filepath", csv}, {"column", "nope"}});
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "the table has no column \"nope\"");
+}
+
+// Past a million rows the distinct count is the engine's estimate: the same
+// estimate it makes over the rows, though the profile counts each value once.
+TEST_F(Views, ProfilesPastAMillionRowsEstimateAsOverTheRows) {
+  // 7919 is prime to 250,000: every value once per 250,000 rows, so the
+  // values of the last 100,000 rows appear five times, all others four.
+  constexpr int kRows = 1'100'000;
+  std::string text = "x\n";
+  std::vector<int> fives;
+  for (int i = 0; i < kRows; ++i) {
+    const int x = static_cast<int>((static_cast<std::int64_t>(i) * 7919) % 250000);
+    text += std::to_string(x) + "\n";
+    if (i >= 1'000'000) fives.push_back(x);
+  }
+  std::sort(fives.begin(), fives.end());
+  const auto csv = write("many.csv", text);
+  auto profile = invoke("profile_column", {{"filepath", csv}, {"column", "x"}});
+  ASSERT_TRUE(profile.ok()) << profile.error();
+  const json& p = profile.value();
+  auto session = engine::open_session();
+  ASSERT_TRUE(session.ok()) << session.error();
+  auto over_rows = (*session)->query("SELECT approx_count_distinct(x), CAST(avg(x) AS VARCHAR) FROM read_csv(" +
+                                     engine::sql_literal(csv) + ")");
+  ASSERT_TRUE(over_rows.ok()) << over_rows.error();
+  EXPECT_EQ(p["count"], kRows);
+  EXPECT_EQ(p["empty"], 0);
+  EXPECT_EQ(p["distinct_is_estimate"], true);
+  EXPECT_EQ(p["distinct"], over_rows.value().scalar_int(0));
+  EXPECT_EQ(p["mean"], over_rows.value().scalar_text(1, 0));
+  EXPECT_EQ(p["min"], "0");
+  EXPECT_EQ(p["max"], "249999");
+  ASSERT_EQ(p["top"].size(), 10u);
+  for (std::size_t k = 0; k < 10; ++k) {
+    EXPECT_EQ(p["top"][k]["value"], std::to_string(fives[k]));
+    EXPECT_EQ(p["top"][k]["count"], 5);
+  }
+  int binned = 0;
+  for (const auto& bin : p["histogram"]) binned += bin["count"].get<int>();
+  EXPECT_EQ(binned, kRows);
+  EXPECT_EQ(p["histogram"].size(), 20u);
 }
 
 TEST_F(Views, ProfileAllColumns) {

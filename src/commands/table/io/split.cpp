@@ -1,5 +1,7 @@
 // split_table: cuts a table into CSV parts of nearly equal row counts.
 #include "commands/table/common/file_kind.h"
+#include "commands/table/common/job.h"
+#include "commands/table/common/os_error.h"
 #include "commands/table/common/output_file.h"
 #include "commands/table/common/temp_dir.h"
 #include "commands/table/common/timing.h"
@@ -15,10 +17,18 @@
 #include "commands/table/io/line_scan.h"
 #include "commands/table/io/log.h"
 #include "commands/table/io/row_index.h"
+#include "commands/table/io/split_plain.h"
 #include "commands/table/io/timed_task.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace gw::table::io {
 
@@ -135,6 +145,134 @@ Outcome split_sheet(const SplitRequest& rq) {
   return split_frame(**session, static_cast<std::uint64_t>(count.value().scalar_int()), rq, *stem, info->table);
 }
 
+// The offset after the n-th record end from `pos` (a record start), or the file's size when the file ends first.
+Result<std::uint64_t> skip_records(int fd, std::uint64_t pos, std::uint64_t n, const RowIndex& index) {
+  if (n == 0) return pos;
+  RecordScanner scanner(index.line_end, index.skips_blank_lines, true);
+  std::string buffer(256 * 1024, '\0');
+  std::uint64_t wanted = n;
+  while (pos < index.file_size) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), index.file_size - pos));
+    const ssize_t got = ::pread(fd, buffer.data(), want, static_cast<off_t>(pos));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Result<std::uint64_t>::failure(os_error_text(errno));
+    if (got == 0) break;
+    const std::size_t hit = scanner.find(buffer.data(), static_cast<std::size_t>(got), wanted);
+    if (wanted == 0) return pos + hit + 1;
+    pos += static_cast<std::uint64_t>(got);
+  }
+  return index.file_size;
+}
+
+// Where each chunk's records start, and where the last one ends (the file's
+// end), as one scan from the file's start finds them: from the row index's
+// nearest mark, each chunk scans at most 1,023 records.
+Result<RecordOffsets> chunk_offsets(const std::string& path, const std::vector<Chunk>& chunks, const RowIndex& index) {
+  using R = Result<RecordOffsets>;
+  RecordOffsets out;
+  out.header_end = index.header_end;
+  out.file_size = index.file_size;
+  const int fd = open_input_file(path);
+  if (fd < 0) return R::failure(os_error_text(errno));
+  for (const auto& c : chunks) {
+    std::uint64_t mark = index.header_end;
+    std::uint64_t skip = c.start;
+    if (!index.marks.empty()) {
+      const std::uint64_t k = std::min<std::uint64_t>(c.start / kRowIndexStride, index.marks.size() - 1);
+      mark = index.marks[k];
+      skip = c.start - k * kRowIndexStride;
+    }
+    auto start = skip_records(fd, mark, skip, index);
+    if (!start) {
+      ::close(fd);
+      return R::failure(start.error());
+    }
+    out.starts.push_back(*start);
+  }
+  ::close(fd);
+  if (!chunks.empty()) out.starts.push_back(index.file_size);
+  return out;
+}
+
+// Chunks read by the engine: the header and the chunk's records are copied
+// into a scratch slice (which keeps the source's extension and header line,
+// so it is read with the same separator) and parsed with every column as
+// text; the rows stream through our writer into the part.
+struct EngineChunks {
+  const std::string& source;
+  const RecordOffsets& offsets;
+  std::string slice;
+  bool sequential;  // line breaks inside quotes: one reader thread
+  std::optional<engine::Session> session;
+
+  // Writes chunk k into the part's temporary file `dest`; the failure as the command words it.
+  std::optional<Outcome> write(std::size_t k, const std::string& dest) {
+    const std::string number = std::to_string(k + 1);
+    if (auto ok = write_csv_slice(source, offsets.header_end, offsets.starts[k], offsets.starts[k + 1], slice); !ok)
+      return Outcome::failure("Failed to read CSV chunk " + number + ": " + ok.error());
+    auto schema = infer_csv_schema(slice, engine::kDefaultInferenceRows);
+    if (!schema) return Outcome::failure("Failed to read CSV chunk " + number + ": " + schema.error());
+    if (!session) {
+      // The parts stream through one engine: no part is ever held whole.
+      auto opened = engine::open_session({0, "128MB"});
+      if (!opened) return Outcome::failure("Failed to read CSV chunk " + number + ": " + opened.error());
+      session = std::move(opened).value();
+    }
+    // The slice holds exactly the chunk's records; a LIMIT here would only slow the copy down.
+    // Read as text: each part holds the values as the source did.
+    const CsvReadOptions options{.sequential = sequential, .as_text = true};
+    auto stream = engine::TextStream::open(*session->con, "SELECT * FROM " + csv_reader(slice, *schema, options));
+    if (!stream) {
+      if (is_read_failure(stream.error()))
+        return Outcome::failure("Failed to parse CSV chunk " + number + ": " + engine_text(stream.error()));
+      return Outcome::failure("Failed to read CSV chunk " + number + ": " + engine_text(stream.error()));
+    }
+    if (auto failed = write_stream_to_file(stream.value(), dest))
+      return Outcome::failure(
+          (failed->reading ? "Failed to parse CSV chunk " + number + ": " : std::string("Failed to write CSV: ")) +
+          engine_text(failed->text));
+    return std::nullopt;
+  }
+};
+
+// A part rewritten from the file's bytes, or left to the engine (not written).
+struct PlainPart {
+  bool written = false;
+  double ms = 0;
+};
+
+// Chunks rewritten at once; each is one thread's work, and the parts are independent.
+constexpr unsigned kPlainThreads = 2;
+
+// Rewrites every chunk it can (split_plain.h) into its part, a few chunks at a
+// time, on threads working for the calling thread's job (a cancel stops them
+// between blocks). Which chunks were written, and how long each took.
+std::vector<PlainPart> write_plain_parts(const std::string& path, const RecordOffsets& offsets, const CsvSchema& header,
+                                         const std::vector<OutputFile>& parts) {
+  std::vector<PlainPart> out(parts.size());
+  std::atomic<std::size_t> next{0};
+  job::Job* job = job::current();
+  auto work = [&] {
+    std::optional<job::Scope> scope;
+    if (job != nullptr) scope.emplace(*job);
+    for (std::size_t k = next++; k < parts.size(); k = next++) {
+      Stopwatch clock;
+      out[k].written = write_plain_part(path, offsets.header_end, offsets.starts[k], offsets.starts[k + 1], header,
+                                        parts[k].temp_path());
+      out[k].ms = clock.ms();
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t t = 1; t < std::min<std::size_t>(kPlainThreads, parts.size()); ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to spare: the calling thread does every chunk.
+  }
+  work();
+  for (auto& t : helpers) t.join();
+  return out;
+}
+
 Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
   const std::string& path = *rq.input_path;
   const auto ext = extension_of(path);
@@ -152,7 +290,8 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
   // Text no reader can read holds no records to count: say so, as every
   // other command does, rather than write no part at all.
   ProbeFailure unreadable;
-  if (auto header = probe_csv_header(path, unreadable); !header && unreadable.text == errors::kUtf16WithoutBomText)
+  auto header = probe_csv_header(path, unreadable);
+  if (!header && unreadable.text == errors::kUtf16WithoutBomText)
     return Outcome::failure("Failed to parse CSV chunk 1: " + unreadable.text);
   auto index = csv_row_index(path);
   if (!index) return Outcome::failure("Failed to count CSV rows: " + index.error());
@@ -166,49 +305,31 @@ Outcome split_file(const SplitRequest& rq, const Stopwatch& total) {
   if (auto ok = part_names_free(rq.output_dir, *stem, chunks); !ok)
     return Outcome::failure("Failed to create output file: " + ok.error());
   std::vector<OutputFile> parts;
-  // One scan finds where every chunk starts, so no chunk re-reads the file from its start.
-  std::vector<std::uint64_t> bounds;
-  for (const auto& c : chunks) bounds.push_back(c.start);
-  if (!chunks.empty()) bounds.push_back(chunks.back().end);
-  auto offsets = find_record_offsets(path, bounds);
+  // Where every chunk starts, from the row index: no chunk is found by reading the file from its start.
+  auto offsets = chunk_offsets(path, chunks, *index);
   if (!offsets) return Outcome::failure("Failed to read CSV chunk 1: " + offsets.error());
   auto scratch = TempDir::create();
   if (!scratch) return Outcome::failure("Failed to read CSV chunk 1: " + scratch.error());
-  // The slice keeps the source's extension and header line, so it is read with the same separator.
-  const std::string slice = scratch->file("chunk." + ext->lower);
-  std::optional<engine::Session> session;
 
-  for (std::size_t k = 0; k < chunks.size(); ++k) {
-    Stopwatch chunk_step;
-    const std::string number = std::to_string(k + 1);
-    const Chunk& c = chunks[k];
-    if (auto ok = write_csv_slice(path, offsets->header_end, offsets->starts[k], offsets->starts[k + 1], slice); !ok)
-      return Outcome::failure("Failed to read CSV chunk " + number + ": " + ok.error());
-    auto schema = infer_csv_schema(slice, engine::kDefaultInferenceRows);
-    if (!schema) return Outcome::failure("Failed to read CSV chunk " + number + ": " + schema.error());
+  // Every part's temporary file, reserved in order before any is written.
+  for (const auto& c : chunks) {
     auto staged = OutputFile::reserve(output_path(rq.output_dir, *stem, c));
     if (!staged) return Outcome::failure("Failed to create output file: " + staged.error());
     parts.push_back(std::move(staged).value());
-    if (!session) {
-      // The parts stream through one engine: no part is ever held whole.
-      auto opened = engine::open_session({0, "128MB"});
-      if (!opened) return Outcome::failure("Failed to read CSV chunk " + number + ": " + opened.error());
-      session = std::move(opened).value();
-    }
-    // The slice holds exactly the chunk's records; a LIMIT here would only slow the copy down.
-    // Read as text: each part holds the values as the source did.
-    const CsvReadOptions options{.sequential = index->quoted_line_breaks, .as_text = true};
-    auto stream = engine::TextStream::open(*session->con, "SELECT * FROM " + csv_reader(slice, *schema, options));
-    if (!stream) {
-      if (is_read_failure(stream.error()))
-        return Outcome::failure("Failed to parse CSV chunk " + number + ": " + engine_text(stream.error()));
-      return Outcome::failure("Failed to read CSV chunk " + number + ": " + engine_text(stream.error()));
-    }
-    if (auto failed = write_stream_to_file(stream.value(), parts.back().temp_path()))
-      return Outcome::failure(
-          (failed->reading ? "Failed to parse CSV chunk " + number + ": " : std::string("Failed to write CSV: ")) +
-          engine_text(failed->text));
-    kLog.info(kTag + "Chunk " + number + " processed in " + chunk_step.text() +
+  }
+  // Plainly well-formed records are rewritten straight from the file's bytes (split_plain.h); the engine reads
+  // any other chunk, in order, and words what it finds wrong.
+  std::vector<PlainPart> plain(chunks.size());
+  if (header) plain = write_plain_parts(path, *offsets, *header, parts);
+  EngineChunks engine_chunks{path, *offsets, scratch->file("chunk." + ext->lower), index->quoted_line_breaks,
+                             std::nullopt};
+  for (std::size_t k = 0; k < chunks.size(); ++k) {
+    Stopwatch chunk_step;
+    const Chunk& c = chunks[k];
+    if (!plain[k].written)
+      if (auto failed = engine_chunks.write(k, parts[k].temp_path())) return std::move(*failed);
+    kLog.info(kTag + "Chunk " + std::to_string(k + 1) + " processed in " +
+              Stopwatch::format_ms(plain[k].written ? plain[k].ms : chunk_step.ms()) +
               "ms - rows: " + std::to_string(c.start) + "-" + std::to_string(c.end));
   }
   if (auto ok = commit_all(parts); !ok) return Outcome::failure("Failed to write CSV: " + ok.error());

@@ -36,23 +36,34 @@ Result<Rows> rows_of(OpenTable& table, const TableView& view) {
 bool is_number(const std::string& kind) { return kind == "integer" || kind == "decimal"; }
 bool is_time_like(const std::string& kind) { return kind == "date" || kind == "timestamp"; }
 
-// The aggregates of one column: count, empty, distinct, min, max, mean (as text or null).
+// A value of the column that counts as empty: missing, or the empty text.
+std::string empty_condition(const Column& column, const std::string& id) {
+  return column.type == "VARCHAR" ? id + " IS NULL OR " + id + " = ''" : id + " IS NULL";
+}
+
+// The column's mean as text (null for kinds without one): numbers, and dates and timestamps by epoch seconds.
+std::string mean_expression(const Column& column, const std::string& id) {
+  const std::string kind = io::column_kind(column.type);
+  if (is_number(kind)) return "CAST(avg(" + id + ") AS VARCHAR)";
+  if (!is_time_like(kind)) return "NULL";
+  const std::string avg = "to_timestamp(avg(epoch(" + id + ")))";
+  return kind == "date" ? "CAST(CAST(" + avg + " AS DATE) AS VARCHAR)" : "CAST(" + avg + " AS VARCHAR)";
+}
+
+std::string min_max(const Column& column, const std::string& id) {
+  return io::column_kind(column.type) != "other" ? "CAST(min(" + id + ") AS VARCHAR), CAST(max(" + id + ") AS VARCHAR)"
+                                                 : "NULL, NULL";
+}
+
+std::string distinct_count(const std::string& id, bool estimate) {
+  return estimate ? "approx_count_distinct(" + id + ")" : "count(DISTINCT " + id + ")";
+}
+
+// The aggregates of one column over the rows: count, empty, distinct, min, max, mean (as text or null).
 std::string column_aggregates(const Column& column, bool estimate_distinct) {
   const std::string id = engine::sql_identifier(column.name);
-  const std::string kind = io::column_kind(column.type);
-  const std::string empty = column.type == "VARCHAR" ? "count(*) FILTER (WHERE " + id + " IS NULL OR " + id + " = '')"
-                                                     : "count(*) FILTER (WHERE " + id + " IS NULL)";
-  std::string mean = "NULL";
-  if (is_number(kind)) mean = "CAST(avg(" + id + ") AS VARCHAR)";
-  if (is_time_like(kind)) {
-    const std::string avg = "to_timestamp(avg(epoch(" + id + ")))";
-    mean = kind == "date" ? "CAST(CAST(" + avg + " AS DATE) AS VARCHAR)" : "CAST(" + avg + " AS VARCHAR)";
-  }
-  const bool orderable = kind != "other";
-  return "count(*), " + empty + ", " +
-         (estimate_distinct ? "approx_count_distinct(" + id + ")" : "count(DISTINCT " + id + ")") + ", " +
-         (orderable ? "CAST(min(" + id + ") AS VARCHAR), CAST(max(" + id + ") AS VARCHAR)" : "NULL, NULL") + ", " +
-         mean;
+  return "count(*), count(*) FILTER (WHERE " + empty_condition(column, id) + "), " +
+         distinct_count(id, estimate_distinct) + ", " + min_max(column, id) + ", " + mean_expression(column, id);
 }
 
 json text_or_null(engine::QueryResult& r, std::size_t col, std::size_t row) {
@@ -74,11 +85,10 @@ json summary(engine::QueryResult& r, std::size_t at, const Column& column, bool 
   return out;
 }
 
-// The column as a number the histogram bins: numbers as doubles, dates and
-// timestamps as epoch seconds; empty for other kinds.
-std::string binned_value(const Column& column) {
+// The column (`id`) as a number the histogram bins: numbers as doubles,
+// dates and timestamps as epoch seconds; empty for other kinds.
+std::string binned_value(const Column& column, const std::string& id) {
   const std::string kind = io::column_kind(column.type);
-  const std::string id = engine::sql_identifier(column.name);
   if (is_number(kind)) return "CAST(" + id + " AS DOUBLE)";
   if (is_time_like(kind)) return "CAST(epoch(" + id + ") AS DOUBLE)";
   return "";
@@ -90,11 +100,17 @@ std::string double_literal(double v) {
   return "CAST(" + std::string(buf, ec == std::errc() ? end : buf) + " AS DOUBLE)";
 }
 
+// The view's values of the profiled column, each once with its number of
+// rows (`v`, `n`), as a table of the profile's engine: the one pass over the
+// rows the top ten needs anyway, after which every figure but the mean reads
+// these (as many rows as the column has distinct values, usually far fewer).
+constexpr const char* kValueCounts = "gw_profile_values";
+
 // About 20 bins of equal width between the column's least and greatest value
-// (`lo`, `hi`, found with the other aggregates), in one pass over the rows.
-Result<json> histogram(engine::Connection& con, const Rows& rows, const Column& column, double lo, double hi) {
+// (`lo`, `hi`, found with the other figures), from the value counts.
+Result<json> histogram(engine::Connection& con, const Column& column, double lo, double hi) {
   const std::string kind = io::column_kind(column.type);
-  const std::string x = binned_value(column);
+  const std::string x = binned_value(column, "v");
   auto bound = [&](const std::string& v) {
     if (is_number(kind)) return "CAST(" + v + " AS VARCHAR)";
     return kind == "date" ? "CAST(CAST(to_timestamp(" + v + ") AS DATE) AS VARCHAR)"
@@ -111,9 +127,9 @@ Result<json> histogram(engine::Connection& con, const Rows& rows, const Column& 
   // Every bin is listed, the empty ones with a count of 0.
   const std::string sql = "SELECT " + bound(from) + ", " + bound(to) + ", coalesce(n, 0) FROM range(" +
                           std::to_string(bins) + ") AS all_bins(bin) LEFT JOIN (SELECT " + bin +
-                          " AS bin, count(*) AS n FROM " + rows.from + " WHERE " + x +
+                          " AS bin, CAST(sum(n) AS BIGINT) AS n FROM " + kValueCounts + " WHERE " + x +
                           " IS NOT NULL GROUP BY ALL) USING (bin) ORDER BY bin";
-  auto answer = engine::query_with_params(con, sql, rows.params);
+  auto answer = con.query(sql);
   if (!answer) return Result<json>::failure(answer.error());
   json out = json::array();
   auto& r = answer.value();
@@ -122,10 +138,56 @@ Result<json> histogram(engine::Connection& con, const Rows& rows, const Column& 
   return out;
 }
 
-Result<std::uint64_t> count_rows(engine::Connection& con, const Rows& rows) {
-  auto answer = engine::query_with_params(con, "SELECT count(*) FROM " + rows.from, rows.params);
-  if (!answer) return Result<std::uint64_t>::failure(answer.error());
-  return static_cast<std::uint64_t>(answer.value().scalar_int());
+// The profile of one column of the view, from its value counts (made first)
+// and, for the mean, from the rows.
+Result<json> profile_of(engine::Connection& con, const Rows& rows, const Column& column) {
+  using R = Result<json>;
+  const std::string id = engine::sql_identifier(column.name);
+  if (auto made =
+          engine::query_with_params(con,
+                                    std::string("CREATE OR REPLACE TEMP TABLE ") + kValueCounts + " AS SELECT " + id +
+                                        " AS v, count(*) AS n FROM " + rows.from + " GROUP BY ALL",
+                                    rows.params);
+      !made)
+    return R::failure(made.error());
+  auto total = con.query(std::string("SELECT CAST(coalesce(sum(n), 0) AS BIGINT) FROM ") + kValueCounts);
+  if (!total) return R::failure(total.error());
+  const bool estimate = static_cast<std::uint64_t>(total.value().scalar_int()) > kExactDistinctRows;
+  // Each value is there once: counting them is counting the distinct values,
+  // and the estimate sees the same values as it would over the rows.
+  const Column value{"v", column.type};
+  const std::string mean = mean_expression(column, id);
+  const std::string x = binned_value(column, "v");
+  const std::string figures = "SELECT CAST(coalesce(sum(n), 0) AS BIGINT), CAST(coalesce(sum(n) FILTER (WHERE " +
+                              empty_condition(value, "v") + "), 0) AS BIGINT), " +
+                              (estimate ? "approx_count_distinct(v)" : "count(v)") + ", " + min_max(value, "v") +
+                              (x.empty() ? "" : ", min(" + x + "), max(" + x + ")") + " FROM " + kValueCounts;
+  // The mean is the one figure read from the rows: an average of the values weighted by their counts could round
+  // differently.
+  const std::string sql = "SELECT #1, #2, #3, #4, #5, " +
+                          (mean == "NULL" ? mean : "(SELECT " + mean + " FROM " + rows.from + ")") +
+                          (x.empty() ? "" : ", #6, #7") + " FROM (" + figures + ")";
+  auto answer = engine::query_with_params(con, sql, mean == "NULL" ? std::vector<std::string>{} : rows.params);
+  if (!answer) return R::failure(answer.error());
+  json out = summary(answer.value(), 0, column, estimate);
+  // Only the ten kept are written as text.
+  auto top = con.query("SELECT CAST(v AS VARCHAR), n FROM (SELECT v, n FROM " + std::string(kValueCounts) +
+                       " ORDER BY n DESC, v ASC NULLS LAST LIMIT " + std::to_string(kTopValues) +
+                       ") ORDER BY n DESC, v ASC NULLS LAST");
+  if (!top) return R::failure(top.error());
+  json values = json::array();
+  for (std::uint64_t i = 0; i < top.value().row_count(); ++i)
+    values.push_back({{"value", text_or_null(top.value(), 0, i)}, {"count", top.value().scalar_int(1, i)}});
+  out["top"] = std::move(values);
+  out["histogram"] = nullptr;
+  auto& a = answer.value();
+  if (!x.empty() && !duckdb_value_is_null(a.get(), 6, 0)) {
+    auto bins = histogram(con, column, duckdb_value_double(a.get(), 6, 0), duckdb_value_double(a.get(), 7, 0));
+    if (!bins) return R::failure(bins.error());
+    out["histogram"] = std::move(bins).value();
+  }
+  if (auto dropped = con.exec(std::string("DROP TABLE ") + kValueCounts); !dropped) return R::failure(dropped.error());
+  return out;
 }
 
 }  // namespace
@@ -141,40 +203,11 @@ Outcome profile_column(const ProfileRequest& rq) {
   if (column == nullptr) return Outcome::failure("the table has no column \"" + rq.column + "\"");
   auto rows = rows_of(**table, rq.view);
   if (!rows) return Outcome::failure(rows.error());
-  auto& con = (*table)->connection();
-  auto total = count_rows(con, *rows);
-  if (!total) return Outcome::failure(describe_view_failure(total.error()));
-  const bool estimate = *total > kExactDistinctRows;
-  // The histogram's range comes with the other aggregates: one pass fewer.
-  const std::string x = binned_value(*column);
-  const std::string range = x.empty() ? "" : ", min(" + x + "), max(" + x + ")";
-  auto answer = engine::query_with_params(
-      con, "SELECT " + column_aggregates(*column, estimate) + range + " FROM " + rows->from, rows->params);
-  if (!answer) return Outcome::failure(describe_view_failure(answer.error()));
-  json out = summary(answer.value(), 0, *column, estimate);
-  const std::string id = engine::sql_identifier(column->name);
-  // Values are grouped as they are and only the ten kept are written as text.
-  auto top =
-      engine::query_with_params(con,
-                                "SELECT CAST(v AS VARCHAR), n FROM (SELECT " + id + " AS v, count(*) AS n FROM " +
-                                    rows->from + " GROUP BY ALL ORDER BY n DESC, v ASC NULLS LAST LIMIT " +
-                                    std::to_string(kTopValues) + ") ORDER BY n DESC, v ASC NULLS LAST",
-                                rows->params);
-  if (!top) return Outcome::failure(describe_view_failure(top.error()));
-  json values = json::array();
-  for (std::uint64_t i = 0; i < top.value().row_count(); ++i)
-    values.push_back({{"value", text_or_null(top.value(), 0, i)}, {"count", top.value().scalar_int(1, i)}});
-  out["top"] = std::move(values);
-  out["histogram"] = nullptr;
-  auto& a = answer.value();
-  if (!x.empty() && !duckdb_value_is_null(a.get(), 6, 0)) {
-    auto bins = histogram(con, *rows, *column, duckdb_value_double(a.get(), 6, 0), duckdb_value_double(a.get(), 7, 0));
-    if (!bins) return Outcome::failure(describe_view_failure(bins.error()));
-    out["histogram"] = std::move(bins).value();
-  }
+  auto out = profile_of((*table)->connection(), *rows, *column);
+  if (!out) return Outcome::failure(describe_view_failure(out.error()));
   table.value().keep();
   kLog.info("[profile_column] Completed in " + clock.text() + "ms - column " + column->name);
-  return Outcome::success(std::move(out));
+  return Outcome::success(std::move(out).value());
 }
 
 Outcome profile_table(const TableRef& ref, const TableView& view) {

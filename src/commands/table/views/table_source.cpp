@@ -51,7 +51,7 @@ Result<std::unique_ptr<OpenTable>> OpenTable::open(const TableRef& ref, bool bac
     if (read->from_copy) numbered = "gw_copy.data";
   }
   if (background)
-    if (auto ok = sandbox.value().connection().exec("SET threads = 1"); !ok)
+    if (auto ok = sandbox.value().connection().exec("SET threads = 1; SET allocator_background_threads = true"); !ok)
       return R::failure("SQL error: " + engine_text(ok.error()));
   if (auto ok = sandbox.value().lock_down(scratch->file("spill")); !ok)
     return R::failure("SQL error: " + engine_text(ok.error()));

@@ -7,6 +7,8 @@
 #include "commands/table/views/view_store.h"
 #include "core/logger.h"
 
+#include <algorithm>
+
 namespace gw::table::views {
 
 namespace {
@@ -54,7 +56,8 @@ std::uint64_t offset_of(const ViewPageRequest& rq) {
   return rq.page * rq.page_size;
 }
 
-// A page of a view already kept: the rows' places in the view are their rowids.
+// A page of a view already kept, found by the rows' places in the view: the
+// engine reads the one or two row groups holding them, however deep the page.
 Result<Page> kept_page(KeptView& kept, const ViewPageRequest& rq) {
   using R = Result<Page>;
   std::lock_guard lock(kept.mutex);
@@ -63,9 +66,11 @@ Result<Page> kept_page(KeptView& kept, const ViewPageRequest& rq) {
   const std::uint64_t begin = offset_of(rq);
   const std::uint64_t end = begin + std::min<std::uint64_t>(rq.page_size, UINT64_MAX - begin);
   Page p;
+  const std::string position = engine::sql_identifier(kept.position);
   auto rows = engine::select_as_json_columns(
-      kept.table->connection(), "SELECT " + projection(*names) + " FROM " + kViewRows + " WHERE rowid >= " +
-                                    std::to_string(begin) + " AND rowid < " + std::to_string(end) + " ORDER BY rowid");
+      kept.table->connection(), "SELECT " + projection(*names) + " FROM " + kViewRows + " WHERE " + position +
+                                    " >= " + std::to_string(begin) + " AND " + position + " < " + std::to_string(end) +
+                                    " ORDER BY " + position);
   if (!rows) return R::failure(describe_view_failure(rows.error()));
   p.columns = std::move(rows).value();
   p.columns.names = *names;
@@ -125,6 +130,16 @@ Result<ViewQuery> view_query(OpenTable& table, const TableView& view, const std:
   return q;
 }
 
+// A name for the position column that no column of the table has.
+std::string position_column(const std::vector<Column>& columns) {
+  const auto taken = [&](const std::string& name) {
+    return std::any_of(columns.begin(), columns.end(), [&](const Column& c) { return c.name == name; });
+  };
+  std::string name = "gw_pos";
+  for (int k = 1; taken(name); ++k) name = "gw_pos_" + std::to_string(k);
+  return name;
+}
+
 Result<std::unique_ptr<KeptView>> build_kept_view(const TableRef& ref, const TableView& view) {
   using R = Result<std::unique_ptr<KeptView>>;
   Stopwatch clock;
@@ -133,11 +148,24 @@ Result<std::unique_ptr<KeptView>> build_kept_view(const TableRef& ref, const Tab
   auto query = view_query(**table, view);
   if (!query) return R::failure(query.error());
   auto& con = (*table)->connection();
-  // The engine keeps the order of the rows it inserts, so each row's rowid is its place in the view.
-  auto made =
-      engine::query_with_params(con, std::string("CREATE TABLE ") + kViewRows + " AS " + query->select, query->params);
-  if (!made) return R::failure(describe_view_failure(made.error()));
   auto kept = std::make_unique<KeptView>();
+  kept->position = position_column((*table)->columns());
+  // The engine (one thread) numbers the sorted rows as they stream out of the
+  // sort and keeps the order of the rows it inserts, so a row's number is also its rowid.
+  auto made =
+      engine::query_with_params(con,
+                                std::string("CREATE TABLE ") + kViewRows + " AS SELECT row_number() OVER () - 1 AS " +
+                                    engine::sql_identifier(kept->position) + ", * FROM (" + query->select + "\n)",
+                                query->params);
+  if (!made) return R::failure(describe_view_failure(made.error()));
+  // The engine's first read of a new table costs tens of milliseconds more
+  // than any read after it (30 ms at 10 million rows, 180 ms under load): it
+  // is paid here, before the view is kept, not by the first page the user turns to.
+  const std::string position = engine::sql_identifier(kept->position);
+  if (auto read = con.query("SELECT * FROM " + std::string(kViewRows) + " WHERE " + position + " >= 0 AND " + position +
+                            " < 1 ORDER BY " + position);
+      !read)
+    return R::failure(describe_view_failure(read.error()));
   auto rows = count_of(con, std::string("SELECT count(*) FROM ") + kViewRows, {});
   auto unfiltered = count_of(con, "SELECT count(*) FROM data", {});
   if (!rows || !unfiltered) return R::failure(describe_view_failure(rows ? unfiltered.error() : rows.error()));

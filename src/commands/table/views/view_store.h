@@ -23,7 +23,11 @@ inline constexpr const char* kViewRows = "gw_view_rows";
 
 struct KeptView {
   std::unique_ptr<OpenTable> table;  // its engine holds kViewRows
-  std::uint64_t rows = 0;            // rows in the view
+  // The column of kViewRows holding each row's place in the view (its rowid
+  // again): a page's filter on it skips every row group but the page's,
+  // where a filter on rowid reads the rowid of every row.
+  std::string position;
+  std::uint64_t rows = 0;  // rows in the view
   std::uint64_t unfiltered_rows = 0;
   std::mutex mutex;  // one query at a time on the engine's connection
 };
