@@ -13,6 +13,8 @@
 # Needs the default build (bash scripts/build.sh); builds the two bench helpers into it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=bench/table/lib.sh
+. bench/table/lib.sh
 ROOT=$PWD
 BUILD=${BUILD:-$ROOT/build}
 ROWS=${ROWS:-8000000}
@@ -134,9 +136,4 @@ $TOOL duckdb-sql "SET memory_limit = '${CEILING_MB}MB'; SET temp_directory = 'â€
 <!-- /memory-ceiling -->
 MD
 )
-touch "$OUT"
-awk '/^<!-- memory-ceiling/ {skip = 1} !skip {print} /^<!-- \/memory-ceiling -->/ {skip = 0}' "$OUT" |
-  sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' > "$OUT.tmp"
-{ cat "$OUT.tmp"; [ -s "$OUT.tmp" ] && echo; echo "$SECTION"; } > "$OUT"
-rm -f "$OUT.tmp"
-echo "$SECTION"
+write_section memory-ceiling "$SECTION" "$OUT"

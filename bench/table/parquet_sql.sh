@@ -11,6 +11,8 @@
 # Needs the default build (bash scripts/build.sh); builds the two bench helpers into it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=bench/table/lib.sh
+. bench/table/lib.sh
 ROOT=$PWD
 BUILD=${BUILD:-$ROOT/build}
 ROWS=${ROWS:-3000000}
@@ -33,16 +35,6 @@ if [ ! -s "$PQ" ] || [ "$(cat "$DATA/rows" 2>/dev/null)" != "$ROWS" ]; then
 fi
 cat "$PQ" > /dev/null  # cached
 
-now_ms() { date +%s%N | awk '{printf "%.3f", $1 / 1000000}'; }
-timed() {
-  local t0 t1; t0=$(now_ms)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  t1=$(now_ms)
-  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f\n", b - a}'
-}
-# min / median / max of the numbers on stdin.
-spread() { sort -g | awk '{a[NR]=$1} END {m = (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2; printf "%.1f / %.1f / %.1f\n", a[1], m, a[NR]}'; }
-median_of() { echo "$1" | awk -F' / ' '{print $2}'; }
 
 ROWS_OUT=()
 TARGETS=()
@@ -113,10 +105,4 @@ $TOOL duckdb-parquet $PQ "…"
 <!-- /parquet-sql -->
 MD
 )
-touch "$OUT"
-# Replace the section, keeping the rest of the file as run.sh wrote it.
-awk '/^<!-- parquet-sql/ {skip = 1} !skip {print} /^<!-- \/parquet-sql -->/ {skip = 0}' "$OUT" |
-  sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' > "$OUT.tmp"
-{ cat "$OUT.tmp"; [ -s "$OUT.tmp" ] && echo; echo "$SECTION"; } > "$OUT"
-rm -f "$OUT.tmp"
-echo "$SECTION"
+write_section parquet-sql "$SECTION" "$OUT"

@@ -14,6 +14,8 @@
 # Needs: cmake, ninja, sqlite3, python3-pandas (Debian), GNU time (/usr/bin/time).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=bench/table/lib.sh
+. bench/table/lib.sh
 ROOT=$PWD
 BUILD=${BUILD:-$ROOT/build-engine}
 ROWS=${ROWS:-10000000}
@@ -57,7 +59,6 @@ CSV=$DATA/data.csv
 PQ=$DATA/data.parquet
 for f in "$DATA"/data.*; do cat "$f" > /dev/null; done  # every file cached
 
-now_ms() { date +%s%N | awk '{printf "%.3f", $1 / 1000000}'; }
 median() { sort -g | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else printf "%.3f\n", (a[NR/2]+a[NR/2+1])/2}'; }
 
 # wall N cmd...: median wall-clock milliseconds of N runs.
@@ -85,8 +86,6 @@ warm() {
 drop_cache() { rm -rf "$XDG_CACHE_HOME"; }
 cold() { drop_cache; "$@"; }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN {print (r <= t) ? "met" : "not met"}'; }
 
 echo "timing row counts"
 WC=$(wall "$RUNS" wc -l "$CSV")

@@ -12,6 +12,8 @@
 # Needs the default build (bash scripts/build.sh); builds the two bench helpers into it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=bench/table/lib.sh
+. bench/table/lib.sh
 ROOT=$PWD
 BUILD=${BUILD:-$ROOT/build}
 ROWS=${ROWS:-3000000}
@@ -32,17 +34,6 @@ fi
 CSV=$DATA/data.csv
 cat "$CSV" > /dev/null
 
-now_ms() { date +%s%N | awk '{printf "%.3f", $1 / 1000000}'; }
-timed() {
-  local t0 t1; t0=$(now_ms)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  t1=$(now_ms)
-  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f\n", b - a}'
-}
-spread() { sort -g | awk '{a[NR]=$1} END {if (NR == 0) {print "–"; exit} m = (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2; printf "%.1f / %.1f / %.1f\n", a[1], m, a[NR]}'; }
-field() { echo "$1" | awk -F' / ' -v i="$2" '{print $i}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-verdict() { awk -v r="$1" -v t="$2" -v op="$3" 'BEGIN {ok = (op == "le") ? (r <= t) : (r >= t); print ok ? "met" : "not met"}'; }
 
 QUERY="SELECT category, COUNT(*) AS n, AVG(amount) AS avg_amount, SUM(qty) AS total_qty FROM data GROUP BY category ORDER BY category"
 ARGS="{\"inputPath\":\"$CSV\",\"sql\":\"$QUERY\"}"
@@ -115,10 +106,10 @@ DISTINCT_SQL="SELECT count(*) AS d FROM (SELECT DISTINCT n FROM data)"
 DISTINCT_PEAK=$(peak_kb "{\"inputPath\":\"$WIDE\",\"sql\":\"$DISTINCT_SQL\"}")
 DISTINCT_ANSWER=$(grep -o 'd\\n[0-9]*' "$DATA/peak.out" | head -1 | sed 's/d\\n//')
 
-R_FIRST_WORST=$(field "$RATIO_S" 3)
-R_FIRST_WARM=$(ratio "$(field "$WARM_S" 2)" "$(field "$DUCK_S" 2)")
-R_COPY=$( [ "$COPY_S" != "–" ] && ratio "$(field "$DUCK_S" 2)" "$(field "$COPY_S" 2)" || echo 0)
-R_DURING=$( [ "$DURING_S" != "–" ] && ratio "$(field "$DURING_S" 2)" "$(field "$WARM_S" 2)" || echo 0)
+R_FIRST_WORST=$(max_of "$RATIO_S")
+R_FIRST_WARM=$(ratio "$(median_of "$WARM_S")" "$(median_of "$DUCK_S")")
+R_COPY=$( [ "$COPY_S" != "–" ] && ratio "$(median_of "$DUCK_S")" "$(median_of "$COPY_S")" || echo 0)
+R_DURING=$( [ "$DURING_S" != "–" ] && ratio "$(median_of "$DURING_S")" "$(median_of "$WARM_S")" || echo 0)
 SECTION=$(cat <<MD
 <!-- sql-speed: written by bench/table/sql_speed.sh; run.sh keeps this section -->
 ## SQL over a CSV file: in place, while its copy is written, from the copy
@@ -161,9 +152,4 @@ $TOOL duckdb-sql "$DUCK_QUERY"
 <!-- /sql-speed -->
 MD
 )
-touch "$OUT"
-awk '/^<!-- sql-speed/ {skip = 1} !skip {print} /^<!-- \/sql-speed -->/ {skip = 0}' "$OUT" |
-  sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' > "$OUT.tmp"
-{ cat "$OUT.tmp"; [ -s "$OUT.tmp" ] && echo; echo "$SECTION"; } > "$OUT"
-rm -f "$OUT.tmp"
-echo "$SECTION"
+write_section sql-speed "$SECTION" "$OUT"

@@ -14,6 +14,8 @@
 # Needs the default build (bash scripts/build.sh); builds its two helpers into it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=bench/table/lib.sh
+. bench/table/lib.sh
 ROOT=$PWD
 BUILD=${BUILD:-$ROOT/build}
 ROWS=${ROWS:-3000000}
@@ -81,14 +83,9 @@ LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 if grep -q $'\terror' "$LOG"; then grep $'\terror' "$LOG" >&2; exit 1; fi
 
 # min / median / max of a label's milliseconds.
-spread() {
-  awk -F'\t' -v l="$1" '$1 == l {print $2}' "$LOG" | sort -g |
-    awk '{a[NR]=$1} END {if (!NR) {print "-"; exit} m = (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2; printf "%.1f / %.1f / %.1f\n", a[1], m, a[NR]}'
-}
-median() { spread "$1" | awk -F' / ' '{print $2}'; }
-maxof() { spread "$1" | awk -F' / ' '{print $3}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN {print (v <= t) ? "met" : "not met"}'; }
+label_spread() { awk -F'\t' -v l="$1" '$1 == l {print $2}' "$LOG" | spread; }
+median() { median_of "$(label_spread "$1")"; }
+maxof() { max_of "$(label_spread "$1")"; }
 R_SORT=$(ratio "$(median sorted_first)" "$(median duck_sorted)")
 R_FILTER=$(ratio "$(median filter_first)" "$(median duck_filter)")
 R_SUMMARIZE=$(ratio "$(median profile_table)" "$(median duck_summarize)")
@@ -106,17 +103,17 @@ rows and running the query; the time includes opening the file.
 
 | measurement | min / median / max (ms) |
 |---|---|
-| first page sorted by amount desc | $(spread sorted_first) |
-| DuckDB alone: \`ORDER BY amount DESC LIMIT 100\` | $(spread duck_sorted) |
-| the sorted view kept (background, after its first page) | $(spread kept) |
-| later pages of that sort (pages 1, 2, 1/4, 1/3, 1/2, 2/3, last but one, last) | $(spread sorted_later) |
-| filter \`category = north-5\`: first page and count | $(spread filter_first) |
-| DuckDB alone: the same WHERE, LIMIT 100 and count(*) | $(spread duck_filter) |
-| profile of the amount column | $(spread profile_column) |
-| DuckDB alone: the ten most frequent amounts (\`GROUP BY\` … \`LIMIT 10\`, the one pass any profile needs) | $(spread duck_top) |
-| profile all columns | $(spread profile_table) |
-| DuckDB alone: \`SUMMARIZE data\` | $(spread duck_summarize) |
-| search to the first match ("item 1234567") | $(spread find) |
+| first page sorted by amount desc | $(label_spread sorted_first) |
+| DuckDB alone: \`ORDER BY amount DESC LIMIT 100\` | $(label_spread duck_sorted) |
+| the sorted view kept (background, after its first page) | $(label_spread kept) |
+| later pages of that sort (pages 1, 2, 1/4, 1/3, 1/2, 2/3, last but one, last) | $(label_spread sorted_later) |
+| filter \`category = north-5\`: first page and count | $(label_spread filter_first) |
+| DuckDB alone: the same WHERE, LIMIT 100 and count(*) | $(label_spread duck_filter) |
+| profile of the amount column | $(label_spread profile_column) |
+| DuckDB alone: the ten most frequent amounts (\`GROUP BY\` … \`LIMIT 10\`, the one pass any profile needs) | $(label_spread duck_top) |
+| profile all columns | $(label_spread profile_table) |
+| DuckDB alone: \`SUMMARIZE data\` | $(label_spread duck_summarize) |
+| search to the first match ("item 1234567") | $(label_spread find) |
 
 | target | figure | verdict |
 |---|---|---|
@@ -130,9 +127,4 @@ rows and running the query; the time includes opening the file.
 <!-- /table-views -->
 MD
 )
-touch "$OUT"
-awk '/^<!-- table-views/ {skip = 1} !skip {print} /^<!-- \/table-views -->/ {skip = 0}' "$OUT" |
-  sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' > "$OUT.tmp"
-{ cat "$OUT.tmp"; [ -s "$OUT.tmp" ] && echo; echo "$SECTION"; } > "$OUT"
-rm -f "$OUT.tmp"
-echo "$SECTION"
+write_section table-views "$SECTION" "$OUT"
