@@ -5,6 +5,7 @@ import { execFileSync } from "node:child_process";
 import { readdirSync, writeFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 import { join } from "node:path";
+import { until, value } from "./pageDriver.mjs";
 import { AppSession, appIdentity } from "../../tests/e2e/webdriver.mjs";
 
 const { BENCH_SMALL_CSV: smallCsv, BENCH_PARQUET: parquet, BENCH_CSV: bigCsv, BENCH_OUT: out } = process.env;
@@ -18,22 +19,6 @@ const spread = (xs) => {
   const m = s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
   return { min: s[0], median: m, max: s.at(-1) };
 };
-
-async function value(app, body) {
-  const r = await app.execute(body);
-  if ("thrown" in r) throw new Error(r.thrown);
-  return r.value;
-}
-
-async function until(what, read, ok, timeoutMs = 120000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await read();
-    if (ok(v)) return v;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(v)}`);
-    await sleep(50);
-  }
-}
 
 // Cells are found by aria-colindex, which counts the row number as column 1.
 // In the page: run `act`, then wait (checking at every mutation and animation frame) until `done()` holds, and answer

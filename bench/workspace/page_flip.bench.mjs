@@ -4,6 +4,7 @@
 import { execFileSync } from "node:child_process";
 import { statSync, writeFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
+import { until, value } from "./pageDriver.mjs";
 import { AppSession } from "../../tests/e2e/webdriver.mjs";
 
 const csv = process.env.BENCH_CSV;
@@ -25,22 +26,6 @@ function wcMs() {
     times.push(Number(process.hrtime.bigint() - t0) / 1e6);
   }
   return median(times);
-}
-
-async function value(app, body) {
-  const r = await app.execute(body);
-  if ("thrown" in r) throw new Error(r.thrown);
-  return r.value;
-}
-
-async function until(what, read, ok, timeoutMs = 120000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await read();
-    if (ok(v)) return v;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(v)}`);
-    await sleep(20);
-  }
 }
 
 const status = (app) => value(app, `return document.querySelector("[data-testid=table-status]")?.textContent ?? "";`);

@@ -22,23 +22,6 @@ Result<std::vector<std::string>> column_names(engine::Connection& con, const std
   return schema.value().column_names();
 }
 
-// The names and kinds of the sheet's columns, as the engine typed them while converting the sheet.
-struct Columns {
-  std::vector<std::string> names;
-  std::vector<std::string> kinds;
-};
-
-Result<Columns> described_columns(engine::Connection& con, const std::string& table) {
-  auto answer = con.query("SELECT column_name, column_type FROM (DESCRIBE SELECT * FROM " + table + ")");
-  if (!answer) return Result<Columns>::failure(answer.error());
-  Columns columns;
-  for (std::uint64_t r = 0; r < answer.value().row_count(); ++r) {
-    columns.names.push_back(answer.value().scalar_text(0, r));
-    columns.kinds.push_back(io::column_kind(answer.value().scalar_text(1, r)));
-  }
-  return columns;
-}
-
 Result<std::uint64_t> row_count(engine::Connection& con, const std::string& table) {
   auto count = con.query("SELECT count(*) FROM " + table);
   if (!count) return Result<std::uint64_t>::failure(count.error());
@@ -53,10 +36,11 @@ Outcome sheet_metadata(const std::string& path, const std::optional<std::string>
   if (!session) return Outcome::failure(kReadFailure + session.error());
   auto info = attach_sheet(**session, path, sheet);
   if (!info) return Outcome::failure(kReadFailure + engine_text(info.error()));
-  Columns columns;
+  // The kinds are the columns' types in the sheet's converted copy, which SQL and the filters see.
+  io::DescribedColumns columns;
   std::uint64_t rows = 0;
   if (!info->empty) {
-    auto described = described_columns(**session, info->table);
+    auto described = io::describe_columns(**session, info->table);
     if (!described) return Outcome::failure(kReadFailure + engine_text(described.error()));
     auto r = row_count(**session, info->table);
     if (!r) return Outcome::failure(kReadFailure + engine_text(r.error()));

@@ -22,4 +22,15 @@ std::string column_kind(const std::string& engine_type) {
   return "other";
 }
 
+Result<DescribedColumns> describe_columns(engine::Connection& con, const std::string& from) {
+  auto answer = con.query("SELECT column_name, column_type FROM (DESCRIBE SELECT * FROM " + from + ")");
+  if (!answer) return Result<DescribedColumns>::failure(answer.error());
+  DescribedColumns columns;
+  for (std::uint64_t r = 0; r < answer.value().row_count(); ++r) {
+    columns.names.push_back(answer.value().scalar_text(0, r));
+    columns.kinds.push_back(column_kind(answer.value().scalar_text(1, r)));
+  }
+  return columns;
+}
+
 }  // namespace gw::table::io

@@ -46,14 +46,9 @@ json metadata_json(std::uint64_t filesize, const Shape& shape, std::uint64_t row
 
 // The names and kinds of the columns of `from` (SQL for a FROM clause), as the engine types them.
 Result<Shape> described(engine::Connection& con, const std::string& from) {
-  auto answer = con.query("SELECT column_name, column_type FROM (DESCRIBE SELECT * FROM " + from + ")");
-  if (!answer) return Result<Shape>::failure(answer.error());
-  Shape shape;
-  for (std::uint64_t r = 0; r < answer.value().row_count(); ++r) {
-    shape.names.push_back(answer.value().scalar_text(0, r));
-    shape.kinds.push_back(column_kind(answer.value().scalar_text(1, r)));
-  }
-  return shape;
+  auto columns = describe_columns(con, from);
+  if (!columns) return Result<Shape>::failure(columns.error());
+  return Shape{std::move(columns->names), std::move(columns->kinds), ""};
 }
 
 Outcome csv_metadata(const std::string& path, std::uint64_t filesize, std::int64_t modified) {

@@ -43,26 +43,6 @@ struct Fd {
   }
 };
 
-// The offset after the n-th record end from `pos` (a record start), or the
-// file's size when the file ends first.
-Result<std::uint64_t> skip_records(int fd, std::uint64_t pos, std::uint64_t n, std::uint64_t size,
-                                   const RowIndex& index) {
-  if (n == 0) return pos;
-  RecordScanner scanner(index.line_end, index.skips_blank_lines, true);
-  std::string buffer(kScanBlock, '\0');
-  std::uint64_t wanted = n;
-  while (pos < size) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kScanBlock, size - pos));
-    const ssize_t got = ::pread(fd, buffer.data(), want, static_cast<off_t>(pos));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Result<std::uint64_t>::failure(os_error_text(errno));
-    if (got == 0) break;
-    const std::size_t hit = scanner.find(buffer.data(), static_cast<std::size_t>(got), wanted);
-    if (wanted == 0) return pos + hit + 1;
-    pos += static_cast<std::uint64_t>(got);
-  }
-  return size;
-}
 
 struct Loaded {
   cache::FileKey key;
@@ -113,6 +93,25 @@ void store(const Loaded& loaded, const RowIndex& index) {
 }
 
 }  // namespace
+
+Result<std::uint64_t> skip_records(int fd, std::uint64_t pos, std::uint64_t n, const RowIndex& index) {
+  if (n == 0) return pos;
+  const std::uint64_t size = index.file_size;
+  RecordScanner scanner(index.line_end, index.skips_blank_lines, true);
+  std::string buffer(kScanBlock, '\0');
+  std::uint64_t wanted = n;
+  while (pos < size) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kScanBlock, size - pos));
+    const ssize_t got = ::pread(fd, buffer.data(), want, static_cast<off_t>(pos));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Result<std::uint64_t>::failure(os_error_text(errno));
+    if (got == 0) break;
+    const std::size_t hit = scanner.find(buffer.data(), static_cast<std::size_t>(got), wanted);
+    if (wanted == 0) return pos + hit + 1;
+    pos += static_cast<std::uint64_t>(got);
+  }
+  return size;
+}
 
 std::string encode_row_index(const RowIndex& index, const std::string& key_text) {
   std::string out = kMagic + key_text + "\n";
@@ -208,9 +207,9 @@ Result<RecordOffsets> find_page_offsets(const std::string& path, std::uint64_t f
     mark = index.marks[k];
     skip = first - k * kRowIndexStride;
   }
-  auto begin = skip_records(f.fd, mark, skip, index.file_size, index);
+  auto begin = skip_records(f.fd, mark, skip, index);
   if (!begin) return R::failure(begin.error());
-  auto end = skip_records(f.fd, *begin, count, index.file_size, index);
+  auto end = skip_records(f.fd, *begin, count, index);
   if (!end) return R::failure(end.error());
   out.starts = {*begin, *end};
   return out;

@@ -41,4 +41,9 @@ Result<std::uint64_t> count_csv_rows_indexed(const std::string& path);
 // past the first mark without one builds it.
 Result<RecordOffsets> find_page_offsets(const std::string& path, std::uint64_t first, std::uint64_t count);
 
+// The offset after the n-th record end from `pos` (a record start) in the
+// indexed file open as `fd`, or the file's size when the file ends first.
+// Failure: the operating system's text.
+Result<std::uint64_t> skip_records(int fd, std::uint64_t pos, std::uint64_t n, const RowIndex& index);
+
 }  // namespace gw::table::io

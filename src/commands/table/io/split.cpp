@@ -145,25 +145,6 @@ Outcome split_sheet(const SplitRequest& rq) {
   return split_frame(**session, static_cast<std::uint64_t>(count.value().scalar_int()), rq, *stem, info->table);
 }
 
-// The offset after the n-th record end from `pos` (a record start), or the file's size when the file ends first.
-Result<std::uint64_t> skip_records(int fd, std::uint64_t pos, std::uint64_t n, const RowIndex& index) {
-  if (n == 0) return pos;
-  RecordScanner scanner(index.line_end, index.skips_blank_lines, true);
-  std::string buffer(256 * 1024, '\0');
-  std::uint64_t wanted = n;
-  while (pos < index.file_size) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), index.file_size - pos));
-    const ssize_t got = ::pread(fd, buffer.data(), want, static_cast<off_t>(pos));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Result<std::uint64_t>::failure(os_error_text(errno));
-    if (got == 0) break;
-    const std::size_t hit = scanner.find(buffer.data(), static_cast<std::size_t>(got), wanted);
-    if (wanted == 0) return pos + hit + 1;
-    pos += static_cast<std::uint64_t>(got);
-  }
-  return index.file_size;
-}
-
 // Where each chunk's records start, and where the last one ends (the file's
 // end), as one scan from the file's start finds them: from the row index's
 // nearest mark, each chunk scans at most 1,023 records.
