@@ -48,7 +48,8 @@ json metadata_json(std::uint64_t filesize, const Shape& shape, std::uint64_t row
 Result<Shape> described(engine::Connection& con, const std::string& from) {
   auto columns = describe_columns(con, from);
   if (!columns) return Result<Shape>::failure(columns.error());
-  return Shape{std::move(columns->names), std::move(columns->kinds), ""};
+  DescribedColumns described = std::move(columns).value();
+  return Shape{std::move(described.names), std::move(described.kinds), ""};
 }
 
 Outcome csv_metadata(const std::string& path, std::uint64_t filesize, std::int64_t modified) {
