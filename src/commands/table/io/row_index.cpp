@@ -43,7 +43,6 @@ struct Fd {
   }
 };
 
-
 struct Loaded {
   cache::FileKey key;
   std::filesystem::path side;
