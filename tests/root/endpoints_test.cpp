@@ -116,9 +116,10 @@ TEST(Endpoints, TheModelTimeoutIsAPositiveNumberOfSeconds) {
     Read r = read(environment);
     EXPECT_EQ(r.endpoints.model_timeout_seconds, c.expected);
     ASSERT_EQ(r.refusals.size(), c.refused ? 1u : 0u);
-    if (c.refused)
+    if (c.refused) {
       EXPECT_EQ(r.refusals[0], "GRIDWREN_MODEL_TIMEOUT_SECONDS='" + *c.value +
                                    "' refused: a positive number of seconds is expected; keeping 120");
+    }
   }
 }
 
