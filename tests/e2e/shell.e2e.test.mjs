@@ -121,23 +121,27 @@ describe("the shell in the real app", () => {
         await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)));
         return [...probe.children].map((el, i) => { const r = el.getBoundingClientRect(); return { font: glyphs[i][0], glyph: glyphs[i][1], x: r.x, y: r.y, w: r.width, h: r.height }; });
       `);
-      const png = await app.request("GET", app.s("/screenshot"));
-      const pixels = await run(
-        `const img = new Image();
-         img.src = "data:image/png;base64," + arguments[0];
-         await img.decode();
-         const scale = img.width / window.innerWidth;
-         const canvas = document.createElement("canvas");
-         canvas.width = img.width; canvas.height = img.height;
-         const ctx = canvas.getContext("2d");
-         ctx.drawImage(img, 0, 0);
-         return arguments[1].map((b) => {
-           const w = Math.max(1, Math.round(b.w * scale)), h = Math.max(1, Math.round(b.h * scale));
-           return Array.from(ctx.getImageData(Math.round(b.x * scale), Math.round(b.y * scale), w, h).data);
-         });`,
-        [png, boxes],
-      );
-      await run(`document.getElementById("emoji-probe")?.remove();`);
+      // Reads the probe's pixels off a fresh screenshot. Under load the first capture can predate the frame that
+      // draws the probe, so a capture that does not yet show the glyphs is taken again a few times; a missing
+      // colour font fails every capture.
+      const capture = async () => {
+        const png = await app.request("GET", app.s("/screenshot"));
+        return run(
+          `const img = new Image();
+           img.src = "data:image/png;base64," + arguments[0];
+           await img.decode();
+           const scale = img.width / window.innerWidth;
+           const canvas = document.createElement("canvas");
+           canvas.width = img.width; canvas.height = img.height;
+           const ctx = canvas.getContext("2d");
+           ctx.drawImage(img, 0, 0);
+           return arguments[1].map((b) => {
+             const w = Math.max(1, Math.round(b.w * scale)), h = Math.max(1, Math.round(b.h * scale));
+             return Array.from(ctx.getImageData(Math.round(b.x * scale), Math.round(b.y * scale), w, h).data);
+           });`,
+          [png, boxes],
+        );
+      };
       const coloured = (rgba) => {
         let n = 0;
         for (let i = 0; i < rgba.length; i += 4) if (Math.max(rgba[i], rgba[i + 1], rgba[i + 2]) - Math.min(rgba[i], rgba[i + 1], rgba[i + 2]) > 60) n++;
@@ -149,15 +153,26 @@ describe("the shell in the real app", () => {
         for (let i = 0; i < len; i += 4) if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 60) n++;
         return n / (len / 4);
       };
-      for (const font of ["sans", "mono"]) {
-        const emptyBox = pixels[boxes.findIndex((b) => b.font === font && b.glyph === "\u{10FFFD}")];
-        assert.equal(coloured(emptyBox), 0, `${theme}: the empty box (${font}) has no colour`);
-        boxes.forEach((b, i) => {
-          if (b.font !== font || b.glyph === "\u{10FFFD}") return;
-          assert.ok(coloured(pixels[i]) > 20, `${theme}: ${b.glyph} (${font}) is drawn in colour`);
-          assert.ok(differing(pixels[i], emptyBox) > 0.15, `${theme}: ${b.glyph} (${font}) is not the empty box`);
-        });
+      const problems = (pixels) => {
+        const found = [];
+        for (const font of ["sans", "mono"]) {
+          const emptyBox = pixels[boxes.findIndex((b) => b.font === font && b.glyph === "\u{10FFFD}")];
+          if (coloured(emptyBox) !== 0) found.push(`${theme}: the empty box (${font}) has colour`);
+          boxes.forEach((b, i) => {
+            if (b.font !== font || b.glyph === "\u{10FFFD}") return;
+            if (coloured(pixels[i]) <= 20) found.push(`${theme}: ${b.glyph} (${font}) is not drawn in colour`);
+            if (differing(pixels[i], emptyBox) <= 0.15) found.push(`${theme}: ${b.glyph} (${font}) looks like the empty box`);
+          });
+        }
+        return found;
+      };
+      let found = problems(await capture());
+      for (let attempt = 1; attempt < 5 && found.length > 0; attempt++) {
+        await new Promise((r) => setTimeout(r, 300));
+        found = problems(await capture());
       }
+      await run(`document.getElementById("emoji-probe")?.remove();`);
+      assert.deepEqual(found, []);
     }
     await setTheme("light");
 
