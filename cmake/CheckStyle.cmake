@@ -21,7 +21,7 @@ list(LENGTH sources count)
 message(STATUS "clang-format: ${count} files formatted")
 
 if(TIDY)
-  find_program(CLANG_TIDY NAMES clang-tidy clang-tidy-14 REQUIRED)
+  find_program(CLANG_TIDY NAMES clang-tidy-22 clang-tidy clang-tidy-14 REQUIRED)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   execute_process(COMMAND ${CLANG_TIDY} -p ${BUILD_DIR} --quiet ${sources}
                   WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE rc)

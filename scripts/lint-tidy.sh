@@ -15,7 +15,7 @@ prefixes=("$@")
 [ ${#prefixes[@]} -eq 0 ] && prefixes=(src/)
 jobs=${LINT_JOBS:-2}
 
-tidy=$(command -v clang-tidy || command -v clang-tidy-14 || true)
+tidy=$(command -v clang-tidy-22 || command -v clang-tidy || command -v clang-tidy-14 || true)
 if [ -z "$tidy" ]; then
   echo "clang-tidy is not installed: run scripts/setup.sh" >&2
   exit 2

@@ -19,9 +19,9 @@ sql::Migration from_script(const EmbeddedFile& script) {
   const auto underscore = name.find('_');
   const auto dot = name.rfind(".sql");
   std::int64_t version = 0;
-  auto [end, ec] = std::from_chars(name.data(), name.data() + underscore, version);
-  if (underscore == std::string_view::npos || dot == std::string_view::npos || ec != std::errc() ||
-      end != name.data() + underscore)
+  const std::string_view number = name.substr(0, underscore);
+  auto [end, ec] = std::from_chars(number.begin(), number.end(), version);
+  if (underscore == std::string_view::npos || dot == std::string_view::npos || ec != std::errc() || end != number.end())
     throw std::logic_error("migration script with a malformed name: " + std::string(name));
   return sql::Migration{version, std::string(name.substr(underscore + 1, dot - underscore - 1)),
                         std::string(script.text), sql::MigrationKind::Up};

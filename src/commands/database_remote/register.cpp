@@ -111,7 +111,7 @@ struct RecordArgs {
 PasswordSource password_source(const std::shared_ptr<RemoteState>& state, const ConnectionSettings& c,
                                const std::optional<std::string>& given) {
   return [state, id = c.id, given]() -> Result<std::optional<std::string>> {
-    if (given) return std::optional<std::string>(*given);
+    if (given) return given;
     if (id.empty()) return std::optional<std::string>();
     auto stored = state->secrets->get(password_secret_name(id));
     if (!stored)

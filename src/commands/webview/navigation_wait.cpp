@@ -143,7 +143,7 @@ void navigate_and_wait(const std::shared_ptr<WebviewServices>& services, Navigat
   }
   // The events may already have ended it (a page that failed at once).
   if (nav->finished) return services->views.stop_following(label, **started);
-  nav->id = **started;
+  nav->id = *started;
   kLog.debug("wait_for_navigation: Waiting for " + std::string(log_name(nav->request.strategy)) + " in webview '" +
              label + "'");
   services->views.run_after(services->limits.navigation, [nav] { nav->time_out(); });

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace gw::table::engine_process {
 
@@ -44,10 +46,17 @@ MemoryPlan plan_memory(std::uint64_t ceiling_mb, const ProcessMemory& at_start, 
 std::optional<ProcessMemory> read_process_memory() {
   std::FILE* f = std::fopen("/proc/self/statm", "re");
   if (f == nullptr) return std::nullopt;
-  unsigned long long size_pages = 0, resident_pages = 0;
-  const int read = std::fscanf(f, "%llu %llu", &size_pages, &resident_pages);
+  char line[256];
+  const bool got = std::fgets(line, sizeof line, f) != nullptr;
   std::fclose(f);
-  if (read != 2) return std::nullopt;
+  if (!got) return std::nullopt;
+  // "size resident shared ..." in pages.
+  unsigned long long size_pages = 0, resident_pages = 0;
+  const char* end = line + std::strlen(line);
+  auto first = std::from_chars(line, end, size_pages);
+  if (first.ec != std::errc() || first.ptr == end || *first.ptr != ' ') return std::nullopt;
+  auto second = std::from_chars(first.ptr + 1, end, resident_pages);
+  if (second.ec != std::errc()) return std::nullopt;
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   return ProcessMemory{resident_pages * page, size_pages * page};
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "commands/webview/content/text_measure.h"
 
@@ -109,9 +110,11 @@ bool HtmlDocument::quirks_mode() const {
 
 void HtmlDocument::detach(const std::vector<GumboNode*>& nodes) {
   std::unordered_set<const GumboNode*> doomed(nodes.begin(), nodes.end());
-  std::unordered_set<GumboNode*> parents;
+  // Each parent once, in the order of the nodes, so the work is the same from run to run.
+  std::unordered_set<GumboNode*> seen;
+  std::vector<GumboNode*> parents;
   for (GumboNode* node : nodes) {
-    if (node->parent) parents.insert(node->parent);
+    if (node->parent && seen.insert(node->parent).second) parents.push_back(node->parent);
   }
   for (GumboNode* parent : parents) {
     auto* kids = const_cast<GumboVector*>(children_of(parent));
