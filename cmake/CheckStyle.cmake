@@ -5,15 +5,21 @@ find_program(CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
 list(SORT sources)
 
-set(unformatted)
-foreach(file ${sources})
-  execute_process(COMMAND ${CLANG_FORMAT} --dry-run -Werror --style=file ${file}
-                  WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
-  if(NOT rc EQUAL 0)
+# One run over every file (a process per file took most of a minute); each unformatted file is named in its
+# findings ("<file>:<line>:<column>: error: ...").
+execute_process(COMMAND ${CLANG_FORMAT} --dry-run -Werror --style=file ${sources}
+                WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE findings)
+if(NOT rc EQUAL 0)
+  string(REGEX MATCHALL "[^\n]+:[0-9]+:[0-9]+: error:" places "${findings}")
+  set(unformatted)
+  foreach(place ${places})
+    string(REGEX REPLACE ":[0-9]+:[0-9]+: error:$" "" file "${place}")
     list(APPEND unformatted ${file})
+  endforeach()
+  list(REMOVE_DUPLICATES unformatted)
+  if(NOT unformatted)
+    message(FATAL_ERROR "clang-format failed:\n${findings}")
   endif()
-endforeach()
-if(unformatted)
   list(JOIN unformatted "\n  " shown)
   message(FATAL_ERROR "Not formatted with .clang-format (run clang-format -i on them):\n  ${shown}")
 endif()
