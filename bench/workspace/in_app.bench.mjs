@@ -36,6 +36,32 @@ const timedInPage = (act, done, timeoutMs = 60000) => `
   });
   return performance.now() - t0;`;
 
+// As timedInPage, for a page flip: answers [to the page in the document, to the frame after it], so the grid's
+// own work and the display's frame can be told apart.
+const timedFlipInPage = (act, done, timeoutMs = 60000) => `
+  const done = () => { ${done} };
+  const t0 = performance.now();
+  ${act}
+  return await new Promise((resolve, reject) => {
+    const limit = setTimeout(() => { observer.disconnect(); reject(new Error("no answer in ${timeoutMs} ms")); }, ${timeoutMs});
+    const check = () => {
+      if (!done()) return;
+      observer.disconnect(); clearTimeout(limit);
+      const inDocument = performance.now() - t0;
+      requestAnimationFrame(() => resolve([inDocument, performance.now() - t0]));
+    };
+    const observer = new MutationObserver(check);
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    check();
+  });`;
+
+/** The page's animation frame interval while nothing happens: what any change waits for at most, on this display. */
+const idleFrameJs = `
+  const times = [];
+  await new Promise((resolve) => { const tick = (t) => { times.push(t); if (times.length < 61) requestAnimationFrame(tick); else resolve(); }; requestAnimationFrame(tick); });
+  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+  return gaps[Math.floor(gaps.length / 2)];`;
+
 const clickButtonJs = (label) =>
   `[...document.querySelectorAll("button,[role=menuitem]")].find((b) => b.textContent.trim() === ${JSON.stringify(label)} || b.getAttribute("aria-label") === ${JSON.stringify(label)}).click();`;
 const setFieldJs = (name, text) => `{
@@ -106,12 +132,17 @@ async function gridTools(app) {
   await action("sort: first sorted page (ascending)", clickButtonJs("Sort by amount"), `return ${cellJs(1, 4)} === "0";`);
   await action("sort: first sorted page (descending)", clickButtonJs("Sort by amount"), `return ${firstCellJs(4)} === "999.99";`);
   const pages = [];
+  const inDocument = [];
   for (let p = 2; p <= 13; p++) {
     const from = ((p - 1) * 100 + 1).toLocaleString("en-US");
-    pages.push(await value(app, timedInPage(clickButtonJs("Next"), `return ${statusJs}.startsWith("Showing ${from}-");`)));
+    const [dom, frame] = await value(app, timedFlipInPage(clickButtonJs("Next"), `return ${statusJs}.startsWith("Showing ${from}-");`));
+    inDocument.push(dom);
+    pages.push(frame);
     await sleep(150);
   }
   results["sort: later pages (12 flips) min/median/max"] = spread(pages);
+  results["sort: later pages, of which to the page in the document"] = spread(inDocument);
+  results["the page's animation frame interval when idle (median of 60)"] = await value(app, idleFrameJs);
   await value(app, `${clickButtonJs("Sort by amount")} return true;`); // back to file order
   await until("file order", () => value(app, `return ${firstCellJs(2)};`), (v) => v === "0");
   // Filter: category equals "north-0".

@@ -297,6 +297,13 @@ TEST_F(SqlFacilityTest, TheElevenColumnCatalogueReadAnswersEveryColumnOfEveryRow
 
   // Readers in a crowd, writers adding entries after the first 25 meanwhile:
   // each answer is the first 25 entries exactly, followed by some of the new ones.
+  // A new entry is written as two statements (its catalogue row, then its file's),
+  // as the app writes it, so a reader may see the last one without its file yet.
+  auto without_file = [&](int i) {
+    json e = entry(i);
+    e["filepath"] = e["filesize"] = e["modified_at"] = nullptr;
+    return e;
+  };
   constexpr int kReads = 80;
   std::vector<std::promise<Outcome>> answers(kReads);
   for (int i = 0; i < kReads; ++i) {
@@ -312,7 +319,9 @@ TEST_F(SqlFacilityTest, TheElevenColumnCatalogueReadAnswersEveryColumnOfEveryRow
     const json& rows = o.value();
     ASSERT_GE(rows.size(), static_cast<std::size_t>(kFirst)) << i;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-      ASSERT_EQ(rows[r], entry(static_cast<int>(r))) << "answer " << i << ", row " << r;
+      const int at = static_cast<int>(r);
+      if (at >= kFirst && rows[r] == without_file(at)) continue;
+      ASSERT_EQ(rows[r], entry(at)) << "answer " << i << ", row " << r;
     }
   }
   writer.join();
