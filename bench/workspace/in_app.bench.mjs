@@ -131,6 +131,9 @@ async function gridTools(app) {
   // In file order the first row's amount is 0 already; the second row's is 0 only once sorted (ids 0 and 100,000).
   await action("sort: first sorted page (ascending)", clickButtonJs("Sort by amount"), `return ${cellJs(1, 4)} === "0";`);
   await action("sort: first sorted page (descending)", clickButtonJs("Sort by amount"), `return ${firstCellJs(4)} === "999.99";`);
+  // The app's own measure of each flip carries the page cache's counts: whether each flip found its page prefetched.
+  const cacheHits = () => value(app, `return performance.getEntriesByName("gw-page-committed").at(-1)?.detail.hits ?? 0;`);
+  const hitsBefore = await cacheHits();
   const pages = [];
   const inDocument = [];
   for (let p = 2; p <= 13; p++) {
@@ -138,10 +141,34 @@ async function gridTools(app) {
     const [dom, frame] = await value(app, timedFlipInPage(clickButtonJs("Next"), `return ${statusJs}.startsWith("Showing ${from}-");`));
     inDocument.push(dom);
     pages.push(frame);
-    await sleep(150);
+    await sleep(Number(process.env.FLIP_GAP_MS ?? 150));
   }
+  const served = (await cacheHits()) - hitsBefore;
   results["sort: later pages (12 flips) min/median/max"] = spread(pages);
   results["sort: later pages, of which to the page in the document"] = spread(inDocument);
+  results["sort: later pages, flips whose page was prefetched"] = `${served} of 12`;
+  // The same flips as a person makes them: Ctrl+] pressed for real (xdotool) every 300 ms, nothing else talking to
+  // the page meanwhile. Each flip's time is the app's own measure, from the key's request for the page to the frame
+  // after it is in the document (gw-page-shown).
+  const window = execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", "Grid Wren"], { env: app.env, timeout: 10000 })
+    .toString().trim().split("\n")[0];
+  execFileSync("xdotool", ["windowfocus", "--sync", window], { env: app.env, timeout: 5000 });
+  const keyHitsBefore = await cacheHits();
+  await value(app, `document.activeElement?.blur?.(); performance.clearMeasures("gw-page-shown"); performance.clearMeasures("gw-page-committed"); return true;`);
+  const PRESSES = 20;
+  for (let k = 0; k < PRESSES; k++) {
+    execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+bracketright"], { env: app.env, timeout: 5000 });
+    await sleep(300);
+  }
+  await sleep(500);
+  const measured = await value(
+    app,
+    `return [performance.getEntriesByName("gw-page-committed").map((m) => m.duration), performance.getEntriesByName("gw-page-shown").map((m) => m.duration), ${statusJs}];`,
+  );
+  if (measured[1].length < PRESSES) throw new Error(`${PRESSES} key presses showed ${measured[1].length} pages (${measured[2]})`);
+  results[`sort: later pages by ${PRESSES} real Ctrl+] presses, 300 ms apart, to the frame after`] = spread(measured[1]);
+  results[`sort: later pages by ${PRESSES} real Ctrl+] presses, of which to the page in the document`] = spread(measured[0]);
+  results[`sort: later pages by ${PRESSES} real Ctrl+] presses, whose page was prefetched`] = `${(await cacheHits()) - keyHitsBefore} of ${PRESSES}`;
   results["the page's animation frame interval when idle (median of 60)"] = await value(app, idleFrameJs);
   await value(app, `${clickButtonJs("Sort by amount")} return true;`); // back to file order
   await until("file order", () => value(app, `return ${firstCellJs(2)};`), (v) => v === "0");
@@ -194,7 +221,7 @@ async function gridTools(app) {
 
 const loadAtStart = loadavg().map((l) => l.toFixed(2)).join(" ");
 const lines = [];
-const fmt = (v) => (typeof v === "number" ? `${v.toFixed(1)} ms` : `${v.min.toFixed(1)} / ${v.median.toFixed(1)} / ${v.max.toFixed(1)} ms`);
+const fmt = (v) => (typeof v === "string" ? v : typeof v === "number" ? `${v.toFixed(1)} ms` : `${v.min.toFixed(1)} / ${v.median.toFixed(1)} / ${v.max.toFixed(1)} ms`);
 
 let app;
 if (PARTS.includes("sql")) {
