@@ -204,8 +204,14 @@ describe("tables workspace", () => {
     // Enter in the count field (the toolbar's own "Split" button only opens this popover).
     await app.execute(`document.querySelector("[name=split-count]").dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })); return true;`);
     // A failure shows as a notice; name it rather than wait for files that will not come.
-    await until(app, "three parts", async () => ((await bodyText(app)).match(/Failed to split CSV.*/)?.[0] ?? readdirSync(parts).length), (n) => n === 3 || typeof n === "string");
-    assert.equal(readdirSync(parts).length, 3, await bodyText(app));
+    // Each part is written under a hidden staging name and renamed when whole: the split is done when the folder
+    // holds three parts and nothing staged.
+    const partsDone = () => {
+      const names = readdirSync(parts);
+      return names.some((n) => n.startsWith(".")) ? -1 : names.length;
+    };
+    await until(app, "three parts", async () => ((await bodyText(app)).match(/Failed to split CSV.*/)?.[0] ?? partsDone()), (n) => n === 3 || typeof n === "string");
+    assert.equal(partsDone(), 3, await bodyText(app));
     // Together the parts hold every row once, each under the header.
     const partRows = () => readdirSync(parts).map((f) => readFileSync(join(parts, f), "utf8").split("\n").filter(Boolean));
     await until(app, "the parts written", () => Promise.resolve(partRows().reduce((n, lines) => n + lines.length - 1, 0)), (n) => n === ROWS);
