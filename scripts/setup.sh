@@ -21,13 +21,13 @@ DEBIAN_PACKAGES=(
   libpq-dev postgresql postgresql-client
 )
 
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 missing=()
 for p in "${DEBIAN_PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "setup: installing Debian packages: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
@@ -35,7 +35,6 @@ fi
 # clang-tidy 22 (Debian 12's security updates carry it) leaves the system headers' declarations out of its
 # checks, so a file costs a third of what clang-tidy 14 takes; the lint uses 14 where 22 cannot be had.
 if ! dpkg-query -W -f='${Status}' clang-tidy-22 2>/dev/null | grep -q "install ok installed"; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   if ! apt-cache show clang-tidy-22 >/dev/null 2>&1; then $SUDO apt-get update -qq || true; fi
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends clang-tidy-22 >/dev/null ||
     echo "setup: clang-tidy-22 is not available here; the lint uses clang-tidy $(clang-tidy --version | grep -o '[0-9][0-9.]*' | head -1)"
